@@ -1,0 +1,23 @@
+# quom_test(NAME SOURCES ... [LIBS ...] [PHONES spec ...] [NO_ADB])
+#   Builds a GoogleTest executable and registers it with CTest. On the Windows
+#   build it runs under Wine. With PHONES (or ADB) it runs inside the harness,
+#   which starts a private ADB server and the requested virtual phones.
+function(quom_test name)
+    cmake_parse_arguments(T "ADB" "TIMEOUT" "SOURCES;LIBS;PHONES;ENV" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} quom_testenv GTest::gtest_main)
+    set(cmd ${QUOM_RUN_EXE} $<TARGET_FILE:${name}>)
+    if(T_ADB OR T_PHONES)
+        set(harness ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/harness/with_adb.py)
+        foreach(p IN LISTS T_PHONES)
+            list(APPEND harness --phone ${p})
+        endforeach()
+        set(cmd ${harness} -- ${cmd})
+    endif()
+    add_test(NAME ${name} COMMAND ${cmd} WORKING_DIRECTORY $<TARGET_FILE_DIR:${name}>)
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 300)
+    endif()
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
+        ENVIRONMENT "QUOM_SOURCE_DIR=${PROJECT_SOURCE_DIR};QUOM_THIRD_PARTY=${QUOM_THIRD_PARTY};QUOM_BUILD_DIR=${CMAKE_BINARY_DIR};${T_ENV}")
+endfunction()
