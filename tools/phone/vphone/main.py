@@ -1,0 +1,116 @@
+"""Command line of the virtual phone: options, listening socket, one thread per connection."""
+import argparse
+import os
+import signal
+import socket
+import sys
+import tempfile
+import threading
+
+from .faults import Faults, MODES
+from .personalities import PERSONALITIES
+from .phone import Phone, PhoneConfig
+from .transport import Connection
+
+EMULATOR_PORTS = range(5555, 5586)
+
+
+def installed_package(text):
+    """PKG:CODE:NAME (or PKG/CODE/NAME, for option lists that split on colons)."""
+    separator = ":" if text.count(":") >= 2 else "/"
+    parts = text.split(separator, 2)
+    if len(parts) != 3 or not parts[1].isdigit():
+        raise argparse.ArgumentTypeError("expected PKG:CODE:NAME, got %r" % text)
+    return parts[0], int(parts[1]), parts[2]
+
+
+def parse_args(argv):
+    parser = argparse.ArgumentParser(
+        prog="phone", description="A virtual Android phone for the ADB server: "
+        "after `adb connect 127.0.0.1:PORT` it is listed as a device.")
+    parser.add_argument("--port", type=int, default=0,
+                        help="TCP port (0: any free one; 5555-5585 are refused)")
+    parser.add_argument("--personality", default="modern", choices=sorted(PERSONALITIES))
+    parser.add_argument("--model", default="VirtualPhone")
+    parser.add_argument("--state", help="JSON state file kept current (log in STATE.log)")
+    parser.add_argument("--root", help="folder standing for the phone's / (default: STATE.root)")
+    parser.add_argument("--serial", help="value of ro.serialno (default: 127.0.0.1:PORT)")
+    parser.add_argument("--faults-file", help="JSON faults overlay re-read at run time "
+                        "(default: STATE.faults.json)")
+    parser.add_argument("--checked", action="store_true",
+                        help="speak protocol version 0x01000000 with data sums checked")
+    parser.add_argument("--installed", action="append", default=[], type=installed_package,
+                        metavar="PKG:CODE:NAME", help="a preinstalled package (repeatable)")
+    faults = parser.add_argument_group("faults")
+    faults.add_argument("--mode", choices=MODES, default="online",
+                        help="offline: never answers CNXN; unauthorized: asks for a key forever")
+    faults.add_argument("--storage-limit", type=int, metavar="BYTES")
+    faults.add_argument("--foreign-signer", action="append", default=[], metavar="PKG",
+                        help="this installed package is signed by someone else")
+    faults.add_argument("--fail-install", metavar="CODE",
+                        help="every pm install fails with this code (NO_SPACE: ENOSPC text)")
+    faults.add_argument("--drop-push-after", type=int, metavar="BYTES",
+                        help="cut the link after this many bytes of a pushed file")
+    faults.add_argument("--rate", type=int, default=0, metavar="BYTES_PER_S",
+                        help="slow the link to this rate")
+    faults.add_argument("--hang-command", action="append", default=[], metavar="PREFIX",
+                        help="shell commands starting with these words never end")
+    faults.add_argument("--check-signature", action="store_true",
+                        help="refuse unsigned APKs (INSTALL_PARSE_FAILED_NO_CERTIFICATES)")
+    args = parser.parse_args(argv)
+    if args.port in EMULATOR_PORTS:
+        parser.error("ports 5555-5585 are probed by the ADB server itself")
+    return args
+
+
+def base_faults(args):
+    faults = Faults()
+    faults.apply({
+        "mode": args.mode, "storage_limit": args.storage_limit,
+        "foreign_signers": args.foreign_signer, "fail_install": args.fail_install,
+        "drop_push_after": args.drop_push_after, "rate": args.rate,
+        "hang_commands": args.hang_command, "check_signature": args.check_signature,
+    })
+    return faults
+
+
+def listen(port):
+    server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    server.bind(("127.0.0.1", port))
+    server.listen(8)
+    return server
+
+
+def make_phone(args, port):
+    state = args.state
+    root = args.root or (state + ".root" if state else tempfile.mkdtemp(prefix="vphone-"))
+    faults_path = args.faults_file or (state + ".faults.json" if state else None)
+    config = PhoneConfig(port, args.personality, args.model, state, root,
+                         args.serial or "127.0.0.1:%d" % port, args.checked,
+                         faults_path, args.installed)
+    return Phone(config, base_faults(args))
+
+
+def serve(server, phone):
+    while True:
+        sock, peer = server.accept()
+        sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4 * 1024 * 1024)
+        phone.note("link", "connection from %s:%d" % peer)
+        threading.Thread(target=Connection(sock, phone).run, daemon=True).start()
+
+
+def main(argv=None):
+    args = parse_args(sys.argv[1:] if argv is None else argv)
+    signal.signal(signal.SIGTERM, lambda *_: os._exit(0))
+    server = listen(args.port)
+    port = server.getsockname()[1]
+    phone = make_phone(args, port)
+    # The harness reads this line to learn the port when it asked for any.
+    print("PORT %d" % port, flush=True)
+    try:
+        serve(server, phone)
+    except KeyboardInterrupt:
+        pass
+    return 0

@@ -1,0 +1,173 @@
+"""The phone's `pm`: install, uninstall, install location, package queries."""
+import os
+
+from . import apk
+
+LOCATION_NAMES = {0: "auto", 1: "internal", 2: "external"}
+
+# Failure codes a fault can inject that are not package manager codes themselves.
+NO_SPACE_TEXT = "Error: java.io.IOException: write failed: ENOSPC (No space left on device)\n"
+
+
+class PackageManager:
+    def __init__(self, phone):
+        self.phone = phone
+        self.personality = phone.personality
+        self.state = phone.state
+
+    def run(self, args):
+        if not args:
+            return self.personality.usage()
+        command, rest = args[0], args[1:]
+        get_name, set_name = self.personality.location_commands
+        handlers = {
+            "install": self.install,
+            "uninstall": self.uninstall,
+            "list": self.list_packages,
+            "path": self.path,
+            get_name: self.get_location,
+            set_name: self.set_location,
+        }
+        handler = handlers.get(command)
+        if handler is None:
+            return self.personality.unknown_command(command)
+        return handler(rest)
+
+    # -- install location -------------------------------------------------
+    def get_location(self, args):
+        value = self.state.install_location
+        return "%d[%s]\n" % (value, LOCATION_NAMES.get(value, "invalid"))
+
+    def set_location(self, args):
+        if len(args) != 1 or args[0] not in ("0", "1", "2"):
+            if self.personality.name == "modern":
+                return "Error: install location has to be a number.\n"
+            return "Error: install location has to be a number.\n" + self.personality.usage()
+        with self.state.lock:
+            self.state.install_location = int(args[0])
+            self.state.save()
+        return ""
+
+    # -- queries ------------------------------------------------------------
+    def list_packages(self, args):
+        if not args or args[0] != "packages":
+            return self.personality.usage()
+        wanted = [a for a in args[1:] if not a.startswith("-")]
+        names = sorted(self.state.packages)
+        return "".join("package:%s\n" % n for n in names if not wanted or wanted[0] in n)
+
+    def path(self, args):
+        if args and args[0] in self.state.packages:
+            return "package:/data/app/%s-1/base.apk\n" % args[0]
+        return ""
+
+    def uninstall(self, args):
+        names = [a for a in args if not a.startswith("-")]
+        if not names:
+            return self.personality.usage()
+        with self.state.lock:
+            if self.state.packages.pop(names[0], None) is None:
+                return self.personality.uninstall_failed()
+            self.state.save()
+        return "Success\n"
+
+    # -- install ------------------------------------------------------------
+    def _parse_install(self, args):
+        """(options, path, error text)."""
+        options = []
+        index = 0
+        while index < len(args) and args[index].startswith("-"):
+            option = args[index]
+            if option in self.personality.options_with_value:
+                index += 1
+            elif option not in self.personality.install_options:
+                return options, None, self.personality.unknown_option(option)
+            options.append(option)
+            index += 1
+        path = args[index] if index < len(args) else None
+        return options, path, None
+
+    def install(self, args):
+        options, path, error = self._parse_install(args)
+        if error:
+            return error
+        lead = "\tpkg: %s\n" % path if self.personality.prints_pkg_line else ""
+        if path is None:
+            return "Error: no package specified\n" + self.personality.usage()
+        return lead + self._install_checked(options, path)
+
+    def _install_checked(self, options, path):
+        personality = self.personality
+        faults = self.phone.faults.current()
+        try:
+            host = self.phone.storage.host_path(path)
+        except ValueError:
+            host = None
+        if host is None or not os.path.isfile(host):
+            return personality.missing_file(path)
+        if "-f" in options and "-s" in options:
+            return personality.failure("INSTALL_FAILED_INVALID_INSTALL_LOCATION")
+        info = apk.read_badging(host)
+        if faults.fail_install:
+            return self._injected(faults.fail_install, info)
+        if info is None:
+            return personality.failure(personality.not_apk_code)
+        if faults.check_signature and not apk.is_signed(host):
+            return personality.failure("INSTALL_PARSE_FAILED_NO_CERTIFICATES")
+        if info.min_sdk > personality.sdk:
+            return personality.failure("INSTALL_FAILED_OLDER_SDK", min_sdk=info.min_sdk)
+        refusal = self._refuse_update(options, info, faults)
+        if refusal:
+            return refusal
+        size = os.path.getsize(host)
+        if not self.phone.has_room_for(size):
+            return personality.failure("INSTALL_FAILED_INSUFFICIENT_STORAGE")
+        self._record(options, info, size)
+        return "Success\n"
+
+    def _injected(self, code, info):
+        if code in ("NO_SPACE", "No space left on device"):
+            return NO_SPACE_TEXT
+        facts = {}
+        if info is not None:
+            facts = {"package": info.package, "new_code": info.version_code,
+                     "min_sdk": info.min_sdk, "target_sdk": info.target_sdk,
+                     "old_code": self.state.packages.get(info.package, {}).get("versionCode", 0)}
+        return self.personality.failure(code, **facts)
+
+    def _refuse_update(self, options, info, faults):
+        old = self.state.packages.get(info.package)
+        if old is None:
+            return None
+        personality = self.personality
+        if info.package in faults.foreign_signers or old.get("foreign"):
+            if personality.name == "modern":
+                return personality.failure("INSTALL_FAILED_UPDATE_INCOMPATIBLE", package=info.package)
+            return personality.failure("INSTALL_FAILED_ALREADY_EXISTS")
+        if "-r" not in options and not personality.replace_is_default:
+            return personality.failure("INSTALL_FAILED_ALREADY_EXISTS", package=info.package)
+        if (personality.checks_downgrade and "-d" not in options
+                and info.version_code < old["versionCode"]):
+            return personality.failure("INSTALL_FAILED_VERSION_DOWNGRADE",
+                                       new_code=info.version_code, old_code=old["versionCode"])
+        return None
+
+    def _location(self, options):
+        if "-s" in options:
+            return "external"
+        if "-f" in options:
+            return "internal"
+        return "external" if self.state.install_location == 2 else "internal"
+
+    def _record(self, options, info, size):
+        with self.state.lock:
+            self.state.packages[info.package] = {
+                "versionCode": info.version_code,
+                "versionName": info.version_name,
+                "minSdk": info.min_sdk,
+                "targetSdk": info.target_sdk,
+                "location": self._location(options),
+                "size": size,
+                "options": options,
+            }
+            self.state.save()

@@ -1,0 +1,98 @@
+"""One virtual phone: identity, personality, storage, state and the services it offers."""
+from .faults import FaultSource
+from .personalities import personality
+from .shell import Shell
+from .state import PhoneState
+from .storage import PhoneStorage
+from .sync import SyncService
+
+
+class PhoneConfig:
+    def __init__(self, port, personality_name, model, state_path, root, serial,
+                 checked=False, faults_path=None, installed=()):
+        self.port = port
+        self.personality = personality_name
+        self.model = model
+        self.state_path = state_path
+        self.root = root
+        self.serial = serial
+        self.checked = checked
+        self.faults_path = faults_path
+        self.installed = list(installed)
+
+
+class Phone:
+    def __init__(self, config, base_faults):
+        self.config = config
+        self.personality = personality(config.personality)
+        self.storage = PhoneStorage(config.root)
+        self.state = PhoneState(config.state_path, self.identity(), self.storage)
+        self.faults = FaultSource(base_faults, config.faults_path, self.note)
+        for package, code, name in config.installed:
+            self.state.packages[package] = {
+                "versionCode": code, "versionName": name, "minSdk": 1,
+                "targetSdk": self.personality.sdk, "location": "internal", "size": 0,
+                "options": ["preinstalled"]}
+        self.state.save()
+
+    def identity(self):
+        c = self.config
+        return {"serial": c.serial, "port": c.port, "model": c.model,
+                "personality": c.personality, "faults_file": c.faults_path}
+
+    def set_port(self, port):
+        self.config.port = port
+        self.state.identity = self.identity()
+        self.state.save()
+
+    def note(self, kind, text):
+        self.state.note(kind, text)
+
+    def product(self):
+        return "vphone_" + self.personality.name
+
+    def banner(self):
+        return "device::ro.product.name=%s;ro.product.model=%s;ro.product.device=%s;features=" % (
+            self.product(), self.config.model, self.product())
+
+    def properties(self):
+        p = self.personality
+        return {
+            "ro.product.model": self.config.model,
+            "ro.product.name": self.product(),
+            "ro.product.device": self.product(),
+            "ro.product.manufacturer": "quom",
+            "ro.product.brand": "quom",
+            "ro.product.cpu.abi": p.abi,
+            "ro.build.version.release": p.release,
+            "ro.build.version.sdk": str(p.sdk),
+            "ro.serialno": self.config.serial,
+        }
+
+    def has_room_for(self, extra):
+        limit = self.faults.current().storage_limit
+        if limit is None:
+            return True
+        installed = sum(p.get("size", 0) for p in self.state.packages.values())
+        return self.storage.used_bytes() + installed + extra <= limit
+
+    # -- services -----------------------------------------------------------
+    def service_for(self, name):
+        """A handler taking the stream, or None for a service this phone refuses."""
+        self.note("service", name)
+        if name.startswith("shell:"):
+            return lambda stream: self._shell(stream, name[len("shell:"):])
+        if name == "sync:":
+            return lambda stream: SyncService(self, stream).run()
+        return None
+
+    def _shell(self, stream, line):
+        if self.faults.current().hangs(line):
+            self.note("fault", "hanging: %s" % line)
+            stream.wait_closed()
+            return
+        if not line.strip():
+            return  # an interactive shell is not offered
+        output = Shell(self).run(line)
+        self.note("output", output)
+        stream.write(output.encode("utf-8"))

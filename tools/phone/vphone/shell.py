@@ -1,0 +1,178 @@
+"""The phone's shell: runs one command line of builtins and answers like /system/bin/sh."""
+import os
+import re
+import shlex
+import shutil
+
+from .package_manager import PackageManager
+
+NOT_FOUND = "/system/bin/sh: %s: not found\n"
+
+
+def split_line(line):
+    """Command line -> list of sequences -> list of pipelines -> argument lists."""
+    lexer = shlex.shlex(line, posix=True, punctuation_chars="|;&")
+    lexer.whitespace_split = True
+    sequence, pipeline, words = [], [], []
+    for token in lexer:
+        if token == "|":
+            pipeline.append(words)
+            words = []
+        elif token in (";", "&&"):
+            pipeline.append(words)
+            sequence.append(pipeline)
+            pipeline, words = [], []
+        else:
+            words.append(token)
+    pipeline.append(words)
+    sequence.append(pipeline)
+    return sequence
+
+
+class Shell:
+    def __init__(self, phone):
+        self.phone = phone
+        self.personality = phone.personality
+        self.storage = phone.storage
+        self.builtins = {
+            "getprop": self.getprop, "pm": self.pm, "cmd": self.cmd, "dumpsys": self.dumpsys,
+            "grep": self.grep, "rm": self.rm, "ls": self.ls, "echo": self.echo,
+            "mkdir": self.mkdir, "cat": self.cat, "true": lambda a, s: "",
+        }
+
+    def run(self, line):
+        """The whole output of a command line, with the phone's line ends."""
+        try:
+            sequence = split_line(line)
+        except ValueError:
+            return self._ends("/system/bin/sh: syntax error: unterminated quoted string\n")
+        output = ""
+        for pipeline in sequence:
+            text = ""
+            for words in pipeline:
+                text = self._run_one(words, text) if words else ""
+            output += text
+        return self._ends(output)
+
+    def _ends(self, text):
+        return text.replace("\n", self.personality.line_end)
+
+    def _run_one(self, words, stdin):
+        handler = self.builtins.get(words[0])
+        if handler is None:
+            return NOT_FOUND % words[0]
+        return handler(words[1:], stdin)
+
+    # -- builtins -------------------------------------------------------------
+    def getprop(self, args, stdin):
+        props = self.phone.properties()
+        if not args:
+            return "".join("[%s]: [%s]\n" % item for item in sorted(props.items()))
+        return props.get(args[0], args[1] if len(args) > 1 else "") + "\n"
+
+    def pm(self, args, stdin):
+        return PackageManager(self.phone).run(args)
+
+    def cmd(self, args, stdin):
+        if self.personality.name != "modern":
+            return NOT_FOUND % "cmd"
+        if args[:1] == ["package"]:
+            return PackageManager(self.phone).run(args[1:])
+        return "Can't find service: %s\n" % (args[0] if args else "")
+
+    def dumpsys(self, args, stdin):
+        if args[:1] != ["package"]:
+            return "Can't find service: %s\n" % (args[0] if args else "")
+        name = args[1] if len(args) > 1 else ""
+        info = self.phone.state.packages.get(name)
+        if info is None:
+            return ""
+        sdk = ("minSdk=%d " % info["minSdk"]) if self.personality.dumpsys_shows_min_sdk else ""
+        return ("Packages:\n"
+                "  Package [%s] (4e5b1a2):\n"
+                "    userId=10085\n"
+                "    pkg=Package{7c3d0f1 %s}\n"
+                "    codePath=/data/app/%s-1\n"
+                "    versionCode=%d %stargetSdk=%d\n"
+                "    versionName=%s\n"
+                % (name, name, name, info["versionCode"], sdk, info["targetSdk"],
+                   info["versionName"]))
+
+    def grep(self, args, stdin):
+        flags = [a for a in args if a.startswith("-")]
+        words = [a for a in args if not a.startswith("-")]
+        if not words:
+            return "usage: grep [-iv] PATTERN\n"
+        try:
+            pattern = re.compile(words[0], re.I if "-i" in flags else 0)
+        except re.error:
+            pattern = re.compile(re.escape(words[0]))
+        invert = "-v" in flags
+        lines = stdin.splitlines(keepends=True)
+        return "".join(l for l in lines if bool(pattern.search(l)) != invert)
+
+    def _missing(self, tool, path):
+        # Old toolbox and current toybox word this differently.
+        if self.personality.name == "modern":
+            return "%s: %s: No such file or directory\n" % (tool, path)
+        return "%s failed for %s, No such file or directory\n" % (tool, path)
+
+    def rm(self, args, stdin):
+        flags = "".join(a[1:] for a in args if a.startswith("-"))
+        output = ""
+        for path in (a for a in args if not a.startswith("-")):
+            try:
+                host = self.storage.host_path(path)
+            except ValueError:
+                output += self._missing("rm", path)
+                continue
+            if os.path.isdir(host) and not os.path.islink(host):
+                if "r" in flags:
+                    shutil.rmtree(host, ignore_errors=True)
+                else:
+                    output += "rm: %s: is a directory\n" % path
+            elif os.path.lexists(host):
+                os.remove(host)
+            elif "f" not in flags:
+                output += self._missing("rm", path)
+        self.phone.state.save()
+        return output
+
+    def ls(self, args, stdin):
+        paths = [a for a in args if not a.startswith("-")] or ["/"]
+        output = ""
+        for path in paths:
+            try:
+                host = self.storage.host_path(path)
+            except ValueError:
+                host = None
+            if host is None or not os.path.lexists(host):
+                output += self._missing("ls", path)
+            elif os.path.isdir(host):
+                output += "".join(n + "\n" for n in sorted(os.listdir(host)))
+            else:
+                output += path + "\n"
+        return output
+
+    def echo(self, args, stdin):
+        return " ".join(args) + "\n"
+
+    def mkdir(self, args, stdin):
+        for path in (a for a in args if not a.startswith("-")):
+            try:
+                os.makedirs(self.storage.host_path(path), exist_ok=True)
+            except (ValueError, OSError) as error:
+                return "mkdir: '%s': %s\n" % (path, getattr(error, "strerror", error))
+        return ""
+
+    def cat(self, args, stdin):
+        if not args:
+            return stdin
+        output = ""
+        for path in args:
+            try:
+                with open(self.storage.host_path(path), encoding="utf-8", errors="replace") as f:
+                    output += f.read()
+            except (ValueError, OSError):
+                output += self._missing("cat", path)
+        return output
