@@ -1,0 +1,100 @@
+#include "badging_parser.h"
+
+#include <cstring>
+
+bool IsDumpFailure(const std::string& out) {
+    return out.find("ERROR: dump failed") != std::string::npos;
+}
+
+std::string BadgingValue(const std::string& out, const char* marker) {
+    std::size_t at = out.find(marker);
+    if (at == std::string::npos) return "";
+    std::size_t begin = at + std::strlen(marker);
+    std::size_t end = out.find('\'', begin);
+    if (end == std::string::npos) return out.substr(begin);
+    return out.substr(begin, end - begin);
+}
+
+std::string SdkTextForLevel(const std::string& level) {
+    static const struct {
+        const char* level;
+        const char* release;
+    } kReleases[] = {
+        {"2", "Android 1.1"},  {"3", "Android 1.5"},    {"4", "Android 1.6"},
+        {"5", "Android 2.0"},  {"7", "Android 2.1"},    {"8", "Android 2.2"},
+        {"9", "Android 2.3"},  {"10", "Android 2.3.3"}, {"11", "Android 3.0"},
+        {"12", "Android 3.1"}, {"13", "Android 3.2"},   {"14", "Android 4.0"},
+    };
+    for (const auto& row : kReleases) {
+        if (level == row.level) return row.release;
+    }
+    return level;
+}
+
+namespace {
+
+// aapt has printed a requested permission in two ways over the years:
+//   uses-permission:'android.permission.X'                 (old releases)
+//   uses-permission: name='android.permission.X' ...       (every release since)
+// Reading only the old form would show a package that reads SMS as harmless.
+const char kRequestMarker[] = "uses-permission:";
+const char kOldForm[] = "'";
+const char kCurrentForm[] = " name='";
+
+// Where the name of the request found at `at` begins, or npos for a line of
+// neither form.
+std::size_t NameStart(const std::string& out, std::size_t at) {
+    std::size_t after = at + sizeof kRequestMarker - 1;
+    if (out.compare(after, sizeof kOldForm - 1, kOldForm) == 0) return after + sizeof kOldForm - 1;
+    if (out.compare(after, sizeof kCurrentForm - 1, kCurrentForm) == 0) {
+        return after + sizeof kCurrentForm - 1;
+    }
+    return std::string::npos;
+}
+
+void Append(const PermissionTable& table, const std::string& name, std::string* text) {
+    auto row = table.find(name);
+    if (row == table.end()) return;
+    *text += row->second;
+    *text += kPermissionSeparator;
+}
+
+}  // namespace
+
+void SortPermissions(const std::string& out, const PermissionTable& risky,
+                     const PermissionTable& general, std::string* ordinaryText,
+                     std::string* riskyText) {
+    ordinaryText->clear();
+    riskyText->clear();
+    std::size_t from = 0;
+    for (;;) {
+        std::size_t at = out.find(kRequestMarker, from);
+        if (at == std::string::npos) return;
+        std::size_t begin = NameStart(out, at);
+        if (begin == std::string::npos) {
+            from = at + 1;
+            continue;
+        }
+        std::size_t end = out.find('\'', begin);
+        std::string name =
+            out.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+        if (risky.count(name)) {
+            Append(risky, name, riskyText);
+        } else {
+            Append(general, name, ordinaryText);
+        }
+        if (end == std::string::npos) return;
+        from = end;
+    }
+}
+
+BadgingFields ParseBadging(const std::string& out) {
+    BadgingFields fields;
+    fields.label = BadgingValue(out, "application: label='");
+    fields.packageName = BadgingValue(out, "package: name='");
+    fields.versionCode = BadgingValue(out, "versionCode='");
+    fields.versionName = BadgingValue(out, "versionName='");
+    fields.sdkText = SdkTextForLevel(BadgingValue(out, "sdkVersion:'"));
+    fields.iconPath = BadgingValue(out, "icon='");
+    return fields;
+}
