@@ -63,7 +63,8 @@ class FaultSource:
         with self._lock:
             try:
                 info = os.stat(self._path)
-                key = (info.st_mtime_ns, info.st_size)
+                # A replaced file is a new inode even within one timestamp tick.
+                key = (info.st_ino, info.st_mtime_ns, info.st_size)
             except OSError:
                 key = None
             if key != self._seen:

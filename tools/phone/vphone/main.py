@@ -6,6 +6,7 @@ import socket
 import sys
 import tempfile
 import threading
+import time
 
 from .faults import Faults, MODES
 from .personalities import PERSONALITIES
@@ -101,6 +102,19 @@ def serve(server, phone):
         threading.Thread(target=Connection(sock, phone).run, daemon=True).start()
 
 
+def watch_mode(phone):
+    """A phone whose mode changes at run time drops its links, so that the server reconnects
+    and meets the new mode (as after a cable is pulled and plugged in again)."""
+    mode = phone.faults.current().mode
+    while True:
+        time.sleep(0.2)
+        now = phone.faults.current().mode
+        if now != mode:
+            phone.note("fault", "mode %s: dropping links" % now)
+            phone.drop_links()
+        mode = now
+
+
 def main(argv=None):
     args = parse_args(sys.argv[1:] if argv is None else argv)
     signal.signal(signal.SIGTERM, lambda *_: os._exit(0))
@@ -109,6 +123,7 @@ def main(argv=None):
     phone = make_phone(args, port)
     # The harness reads this line to learn the port when it asked for any.
     print("PORT %d" % port, flush=True)
+    threading.Thread(target=watch_mode, args=(phone,), daemon=True).start()
     try:
         serve(server, phone)
     except KeyboardInterrupt:

@@ -28,6 +28,7 @@ class Phone:
         self.storage = PhoneStorage(config.root)
         self.state = PhoneState(config.state_path, self.identity(), self.storage)
         self.faults = FaultSource(base_faults, config.faults_path, self.note)
+        self.links = set()
         for package, code, name in config.installed:
             self.state.packages[package] = {
                 "versionCode": code, "versionName": name, "minSdk": 1,
@@ -44,6 +45,10 @@ class Phone:
         self.config.port = port
         self.state.identity = self.identity()
         self.state.save()
+
+    def drop_links(self):
+        for link in list(self.links):
+            link.drop()
 
     def note(self, kind, text):
         self.state.note(kind, text)

@@ -75,6 +75,7 @@ class Connection:
         return command, arg0, arg1, payload
 
     def run(self):
+        self.phone.links.add(self)
         try:
             while True:
                 self._dispatch(*self._read_packet())
@@ -82,6 +83,7 @@ class Connection:
             if not isinstance(error, LinkClosed):
                 self.phone.note("link", "closed: %s" % error)
         finally:
+            self.phone.links.discard(self)
             self._end_all()
             try:
                 self.sock.close()

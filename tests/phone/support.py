@@ -1,0 +1,103 @@
+"""Shared pieces of the phone tests: the harness, APK fixtures, a raw sync client."""
+import os
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(REPO, "tests", "harness"))
+
+from world import AdbWorld  # noqa: E402,F401
+from phones import PhoneSpec  # noqa: E402,F401
+
+FRAMEWORK = "/usr/share/android-framework-res/framework-res.apk"
+REAL_APK = os.path.join(REPO, "build", "third_party", "io.appium.settings", "package", "apks",
+                        "settings_apk-debug.apk")
+MANIFEST = """<?xml version="1.0" encoding="utf-8"?>
+<manifest xmlns:android="http://schemas.android.com/apk/res/android"
+    package="{package}" android:versionCode="{code}" android:versionName="{name}">
+    <uses-sdk android:minSdkVersion="{min_sdk}" android:targetSdkVersion="19"/>
+    <application android:label="@string/app_name"/>
+</manifest>
+"""
+_made = {}
+_scratch = tempfile.mkdtemp(prefix="quom-phone-fixtures-")
+
+
+def fixture_apk(package="com.example.fixture", code=12, name="1.2", min_sdk=9):
+    """A tiny unsigned APK packaged by Debian's aapt, made once per test run."""
+    key = (package, code, name, min_sdk)
+    if key in _made:
+        return _made[key]
+    folder = os.path.join(_scratch, "%s-%d-%d" % (package, code, min_sdk))
+    os.makedirs(os.path.join(folder, "res", "values"))
+    with open(os.path.join(folder, "AndroidManifest.xml"), "w") as handle:
+        handle.write(MANIFEST.format(package=package, code=code, name=name, min_sdk=min_sdk))
+    with open(os.path.join(folder, "res", "values", "strings.xml"), "w") as handle:
+        handle.write('<resources><string name="app_name">Fixture</string></resources>\n')
+    out = os.path.join(folder, "app.apk")
+    subprocess.run(["aapt", "package", "-f", "-M", "AndroidManifest.xml", "-S", "res",
+                    "-I", FRAMEWORK, "-F", out], cwd=folder, check=True, capture_output=True)
+    _made[key] = out
+    return out
+
+
+def data_file(size, name=None):
+    path = os.path.join(_scratch, name or "data-%d.bin" % size)
+    if not os.path.exists(path):
+        with open(path, "wb") as handle:
+            handle.write(os.urandom(size))
+    return path
+
+
+def wait_until(predicate, timeout=30, step=0.05):
+    """Polls for a condition the phone reaches on its own; fails the test on expiry."""
+    deadline = time.monotonic() + timeout
+    while not predicate():
+        if time.monotonic() > deadline:
+            raise AssertionError("condition not reached in %s s" % timeout)
+        time.sleep(step)
+
+
+class HostClient:
+    """Speaks the server's smart-socket protocol directly, for what `adb` won't send."""
+
+    def __init__(self, port, serial):
+        self.sock = socket.create_connection(("127.0.0.1", port), timeout=30)
+        self._request("host:transport:" + serial)
+
+    def _request(self, text):
+        self.sock.sendall(b"%04x" % len(text) + text.encode())
+        status = self._read(4)
+        if status != b"OKAY":
+            length = int(self._read(4), 16)
+            raise AssertionError("server: %s %s" % (status, self._read(length)))
+
+    def _read(self, n):
+        data = b""
+        while len(data) < n:
+            chunk = self.sock.recv(n - len(data))
+            if not chunk:
+                raise EOFError("connection closed after %r" % data)
+            data += chunk
+        return data
+
+    def sync_send(self, remote, content, mode=0o100644):
+        """One SEND with its DATA and DONE; the phone's status: ("OKAY", "") or ("FAIL", reason)."""
+        self._request("sync:")
+        spec = ("%s,%d" % (remote, mode)).encode()
+        message = b"SEND" + struct.pack("<I", len(spec)) + spec
+        if content:
+            message += b"DATA" + struct.pack("<I", len(content)) + content
+        message += b"DONE" + struct.pack("<I", int(time.time()))
+        self.sock.sendall(message)
+        status, length = struct.unpack("<4sI", self._read(8))
+        reason = self._read(length).decode() if status == b"FAIL" else ""
+        return status.decode(), reason
+
+    def close(self):
+        self.sock.close()

@@ -1,0 +1,201 @@
+"""The package manager of each generation, driven the way the installer drives it."""
+import os
+import unittest
+
+from support import REAL_APK, AdbWorld, fixture_apk
+
+PHONES = {"vendor": 0, "classic": 1, "gingerbread": 2, "modern": 3}
+TMP_APK = "/data/local/tmp/x.apk"
+
+
+class PackageManagerTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.world = AdbWorld(["vendor:quom V1", "classic:Galaxy S4", "gingerbread:Nexus S",
+                              "modern:Pixel 7"]).__enter__()
+        cls.addClassCleanup(cls.world.stop)
+
+    def setUp(self):
+        for phone in self.world.phones:
+            phone.clear_faults()
+
+    def shell(self, name, command):
+        serial = self.world.serials[PHONES[name]]
+        return self.world.adb("shell", command, serial=serial, input_bytes=b"").stdout.decode()
+
+    def push(self, name, local, remote=TMP_APK):
+        serial = self.world.serials[PHONES[name]]
+        done = self.world.adb("push", local, remote, serial=serial)
+        self.assertEqual(done.returncode, 0, done.stderr)
+
+    def install(self, name, apk, options="-r -f"):
+        self.push(name, apk)
+        return self.shell(name, "pm install %s %s" % (options, TMP_APK))
+
+    def packages(self, name):
+        return self.world.phones[PHONES[name]].state()["packages"]
+
+    def uninstall(self, name, package):
+        self.shell(name, "pm uninstall " + package)
+
+    def test_quom_option_is_known_only_to_the_vendor_phone(self):
+        apk = fixture_apk(package="com.example.quom")
+        self.assertEqual(self.install("vendor", apk, "-r -quom -f"),
+                         "\tpkg: /data/local/tmp/x.apk\r\nSuccess\r\n")
+        self.assertEqual(self.install("classic", apk, "-r -quom -f"),
+                         "Error: Unknown option: -quom\r\n")
+        gingerbread = self.install("gingerbread", apk, "-r -quom -f")
+        self.assertTrue(gingerbread.startswith("Error: Unknown option: -quom\r\nusage: pm"))
+        modern = self.install("modern", apk, "-r -quom -f")
+        self.assertTrue(modern.startswith(
+            "\nException occurred while executing 'install':\n"
+            "java.lang.IllegalArgumentException: Unknown option -quom\n\tat com.android."),
+            modern)
+        for name in ("classic", "gingerbread", "modern"):
+            self.assertNotIn("com.example.quom", self.packages(name))
+        self.assertIn("com.example.quom", self.packages("vendor"))
+
+    def test_install_records_version_and_dumpsys_reports_it(self):
+        apk = fixture_apk(package="com.example.dump", code=12, name="1.2")
+        cases = {"classic": "    versionCode=12 targetSdk=19\r\n",
+                 "gingerbread": "    versionCode=12 targetSdk=19\r\n",
+                 "modern": "    versionCode=12 minSdk=9 targetSdk=19\n"}
+        for name, line in cases.items():
+            with self.subTest(phone=name):
+                query = "dumpsys package com.example.dump | grep versionCode"
+                self.assertEqual(self.shell(name, query), "")
+                self.assertIn("Success", self.install(name, apk))
+                self.assertEqual(self.shell(name, query), line)
+                self.assertEqual(self.packages(name)["com.example.dump"]["versionName"], "1.2")
+
+    def test_location_letter_s_is_gone_on_modern_phones(self):
+        apk = fixture_apk(package="com.example.sd")
+        self.assertIn("Success", self.install("classic", apk, "-r -s"))
+        self.assertEqual(self.packages("classic")["com.example.sd"]["location"], "external")
+        modern = self.install("modern", apk, "-r -s")
+        self.assertIn("java.lang.IllegalArgumentException: Unknown option -s\n", modern)
+
+    def test_install_location_commands_per_generation(self):
+        cases = [
+            ("classic", "pm get-install-location", "pm set-install-location", True),
+            ("modern", "pm get-install-location", "pm set-install-location", True),
+            ("gingerbread", "pm getInstallLocation", "pm setInstallLocation", True),
+            ("gingerbread", "pm get-install-location", None, False),
+            ("classic", "pm getInstallLocation", None, False),
+        ]
+        for name, get, put, works in cases:
+            with self.subTest(phone=name, command=get):
+                answer = self.shell(name, get)
+                if not works:
+                    self.assertTrue(answer[:1].isalpha(), answer)
+                    continue
+                end = "\n" if name == "modern" else "\r\n"
+                self.assertEqual(answer, "0[auto]" + end)
+                self.assertEqual(self.shell(name, put + " 2"), "")
+                self.assertEqual(self.shell(name, get), "2[external]" + end)
+                self.shell(name, put + " 0")
+
+    def test_injected_failures_in_old_and_new_wording(self):
+        apk = fixture_apk(package="com.example.fail")
+        cases = {
+            "INSTALL_PARSE_FAILED_NO_CERTIFICATES": "Failed collecting certificates for ",
+            "INSTALL_FAILED_ALREADY_EXISTS": "Attempt to re-install com.example.fail",
+            "INSTALL_FAILED_INSUFFICIENT_STORAGE": "Failed to override installation location",
+            "INSTALL_FAILED_DEXOPT": "installPackageLI",
+            "INSTALL_FAILED_UPDATE_INCOMPATIBLE": "Existing package com.example.fail signatures",
+            "INSTALL_FAILED_VERSION_DOWNGRADE": "Downgrade detected",
+            "INSTALL_FAILED_OLDER_SDK": "Requires newer sdk version #9",
+            "INSTALL_FAILED_NO_MATCHING_ABIS": "Failed to extract native libraries",
+            "INSTALL_FAILED_USER_RESTRICTED": "Install canceled by user",
+            "INSTALL_FAILED_VERIFICATION_FAILURE": "Package Verification Result",
+            "INSTALL_FAILED_TEST_ONLY": "installPackageLI",
+            "INSTALL_FAILED_DEPRECATED_SDK_VERSION": "App package must target at least SDK version 23",
+        }
+        for code, detail in cases.items():
+            with self.subTest(code=code):
+                for name in ("classic", "modern"):
+                    self.world.phones[PHONES[name]].set_faults(fail_install=code)
+                classic = self.install("classic", apk)
+                self.assertEqual(classic, "\tpkg: %s\r\nFailure [%s]\r\n" % (TMP_APK, code))
+                modern = self.install("modern", apk)
+                self.assertTrue(modern.startswith("Failure [%s: %s" % (code, detail)), modern)
+                self.assertTrue(modern.endswith("]\n"), modern)
+        self.assertNotIn("com.example.fail", self.packages("modern"))
+
+    def test_no_space_failure_text(self):
+        self.world.phones[PHONES["classic"]].set_faults(fail_install="NO_SPACE")
+        reply = self.install("classic", fixture_apk(package="com.example.nospace"))
+        self.assertIn("No space left on device", reply)
+        self.assertNotIn("Success", reply)
+
+    def test_update_refusals_follow_the_installed_package(self):
+        old = fixture_apk(package="com.example.upd", code=20, name="2.0")
+        older = fixture_apk(package="com.example.upd", code=11, name="1.1")
+        for name in ("classic", "modern"):
+            self.uninstall(name, "com.example.upd")
+            self.assertIn("Success", self.install(name, old))
+        self.assertIn("Failure [INSTALL_FAILED_ALREADY_EXISTS]", self.install("classic", old, "-f"))
+        self.assertIn("Success", self.install("modern", old, "-f"))  # -r is the default now
+        self.assertIn("Failure [INSTALL_FAILED_VERSION_DOWNGRADE]\r\n", self.install("classic", older))
+        self.assertIn("Failure [INSTALL_FAILED_VERSION_DOWNGRADE: Downgrade detected: Update "
+                      "version code 11 is older than current 20]", self.install("modern", older))
+        self.assertIn("Success", self.install("modern", older, "-r -d"))
+        self.assertEqual(self.packages("modern")["com.example.upd"]["versionCode"], 11)
+        for name in ("classic", "modern"):
+            self.world.phones[PHONES[name]].set_faults(foreign_signers=["com.example.upd"])
+        self.assertIn("Failure [INSTALL_FAILED_ALREADY_EXISTS]\r\n", self.install("classic", old))
+        self.assertIn("Failure [INSTALL_FAILED_UPDATE_INCOMPATIBLE: Existing package com.example.upd "
+                      "signatures do not match newer version; ignoring!]", self.install("modern", old))
+
+    def test_unreadable_and_missing_apks(self):
+        not_apk = os.path.join(self.world.scratch, "not.apk")
+        with open(not_apk, "wb") as handle:
+            handle.write(b"PK\x03\x04 not really a zip")
+        self.assertEqual(self.install("classic", not_apk),
+                         "\tpkg: %s\r\nFailure [INSTALL_FAILED_INVALID_APK]\r\n" % TMP_APK)
+        self.assertTrue(self.install("modern", not_apk).startswith(
+            "Failure [INSTALL_PARSE_FAILED_NOT_APK: Failed to parse "))
+        missing = self.shell("classic", "pm install -r -f /data/local/tmp/none.apk")
+        self.assertIn("Failure [INSTALL_FAILED_INVALID_URI]", missing)
+        self.assertIn("Error: Unable to open file: /data/local/tmp/none.apk\n",
+                      self.shell("modern", "pm install -r -f /data/local/tmp/none.apk"))
+
+    def test_unsigned_apk_refused_when_signatures_are_checked(self):
+        self.world.phones[PHONES["classic"]].set_faults(check_signature=True)
+        reply = self.install("classic", fixture_apk(package="com.example.unsigned"))
+        self.assertIn("Failure [INSTALL_PARSE_FAILED_NO_CERTIFICATES]\r\n", reply)
+
+    @unittest.skipUnless(os.path.exists(REAL_APK), "the pinned real APK is not downloaded")
+    def test_real_apk_installs_where_its_sdk_level_allows(self):
+        self.world.phones[PHONES["modern"]].set_faults(check_signature=True)
+        self.assertEqual(self.install("modern", REAL_APK), "Success\n")
+        self.assertEqual(self.packages("modern")["io.appium.settings"]["versionCode"], 192)
+        self.assertIn("Failure [INSTALL_FAILED_OLDER_SDK]", self.install("classic", REAL_APK))
+
+    def test_installers_fallback_sequence_on_a_classic_phone(self):
+        apk = fixture_apk(package="com.example.flow")
+        self.push("classic", apk)
+        self.assertIn("Unknown option: -q", self.shell("classic", "pm install -r -quom -f " + TMP_APK))
+        self.assertIn("Success", self.shell("classic", "pm install -r -f " + TMP_APK))
+        self.shell("classic", "rm " + TMP_APK)
+        self.assertEqual(self.shell("classic", "pm uninstall com.example.flow"), "Success\r\n")
+        self.assertEqual(self.shell("classic", "pm uninstall com.example.flow"), "Failure\r\n")
+        state = self.world.phones[PHONES["classic"]].state()
+        self.assertNotIn(TMP_APK, state["files"])
+        commands = [e["text"] for e in state["log"] if e["kind"] == "service"][-5:]
+        self.assertEqual(commands, ["shell:pm install -r -quom -f " + TMP_APK,
+                                    "shell:pm install -r -f " + TMP_APK, "shell:rm " + TMP_APK,
+                                    "shell:pm uninstall com.example.flow",
+                                    "shell:pm uninstall com.example.flow"])
+
+
+class PreinstalledTest(unittest.TestCase):
+    def test_preinstalled_package_is_reported(self):
+        with AdbWorld(["modern:Pixel 7:installed=com.example.pre/41/4.1"]) as world:
+            reply = world.adb("shell", "dumpsys package com.example.pre | grep versionCode",
+                              serial=world.serials[0]).stdout
+            self.assertEqual(reply, "    versionCode=41 minSdk=1 targetSdk=33\n")
+
+
+if __name__ == "__main__":
+    unittest.main()
