@@ -189,6 +189,17 @@ class PackageManagerTest(unittest.TestCase):
                                     "shell:pm uninstall com.example.flow"])
 
 
+    def test_adb_install_of_the_linux_client_works_end_to_end(self):
+        apk = fixture_apk(package="com.example.client")
+        done = self.world.adb("install", "-r", apk, serial=self.world.serials[PHONES["classic"]])
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertNotIn("No such file", done.stdout)
+        state = self.world.phones[PHONES["classic"]].state()
+        self.assertIn("com.example.client", state["packages"])
+        self.assertEqual(state["files"], {k: v for k, v in state["files"].items()
+                                          if not k.endswith("app.apk")})
+
+
 class PreinstalledTest(unittest.TestCase):
     def test_preinstalled_package_is_reported(self):
         with AdbWorld(["modern:Pixel 7:installed=com.example.pre/41/4.1"]) as world:

@@ -7,6 +7,18 @@ import shutil
 from .package_manager import PackageManager
 
 NOT_FOUND = "/system/bin/sh: %s: not found\n"
+# Redirections as clients append them ("</dev/null", "2>&1", "> /dev/null"); quoted ones
+# are not expected in what is sent to a phone.
+REDIRECTION = re.compile(r"(?:(?<=\s)|^)(\d*)(>>|>&|<|>)\s*(\S+)")
+
+
+def strip_redirections(segment):
+    """The segment without redirections, and whether its output goes somewhere else."""
+    silenced = False
+    for fd, operator, target in REDIRECTION.findall(segment):
+        if fd in ("", "1") and operator in (">", ">>"):
+            silenced = True
+    return REDIRECTION.sub(" ", segment), silenced
 
 
 def split_line(line):
@@ -42,6 +54,9 @@ class Shell:
 
     def run(self, line):
         """The whole output of a command line, with the phone's line ends."""
+        # A redirection of standard output anywhere silences the whole line: enough for
+        # the one-command lines clients send.
+        line, silenced = strip_redirections(line)
         try:
             sequence = split_line(line)
         except ValueError:
@@ -52,16 +67,16 @@ class Shell:
             for words in pipeline:
                 text = self._run_one(words, text) if words else ""
             output += text
-        return self._ends(output)
-
-    def _ends(self, text):
-        return text.replace("\n", self.personality.line_end)
+        return "" if silenced else self._ends(output)
 
     def _run_one(self, words, stdin):
         handler = self.builtins.get(words[0])
         if handler is None:
             return NOT_FOUND % words[0]
         return handler(words[1:], stdin)
+
+    def _ends(self, text):
+        return text.replace("\n", self.personality.line_end)
 
     # -- builtins -------------------------------------------------------------
     def getprop(self, args, stdin):
