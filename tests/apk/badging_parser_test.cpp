@@ -33,7 +33,9 @@ protected:
         for (const char* name : names) text += table.at(name) + kPermissionSeparator;
         return text;
     }
-    void Sort(const std::string& out) { SortPermissions(out, risky, general, &ordinary, &riskyText); }
+    void Sort(const std::string& out) {
+        SortPermissions(out, risky, general, &ordinary, &riskyText);
+    }
 
     PermissionTable general, risky;
     std::string ordinary, riskyText;
@@ -59,21 +61,20 @@ TEST_F(BadgingTest, Parse_RealAaptExeReport) {
 
     // Current form, some lines with maxSdkVersion after the name; unknown names dropped.
     Sort(out);
-    EXPECT_EQ(riskyText, Texts(risky, {"android.permission.DISABLE_KEYGUARD",
-                                       "android.permission.READ_SMS"}));
-    EXPECT_EQ(ordinary,
-              Texts(general,
-                    {"android.permission.WAKE_LOCK", "android.permission.INTERNET",
-                     "android.permission.CHANGE_NETWORK_STATE",
-                     "android.permission.ACCESS_NETWORK_STATE",
-                     "android.permission.READ_PHONE_STATE", "android.permission.WRITE_SETTINGS",
-                     "android.permission.CHANGE_WIFI_STATE", "android.permission.ACCESS_WIFI_STATE",
-                     "android.permission.ACCESS_FINE_LOCATION",
-                     "android.permission.ACCESS_COARSE_LOCATION",
-                     "android.permission.ACCESS_MOCK_LOCATION",
-                     "android.permission.SET_ANIMATION_SCALE",
-                     "android.permission.CHANGE_CONFIGURATION", "android.permission.BLUETOOTH",
-                     "android.permission.BLUETOOTH_ADMIN", "android.permission.RECORD_AUDIO"}));
+    EXPECT_EQ(riskyText,
+              Texts(risky, {"android.permission.DISABLE_KEYGUARD", "android.permission.READ_SMS"}));
+    EXPECT_EQ(
+        ordinary,
+        Texts(
+            general,
+            {"android.permission.WAKE_LOCK", "android.permission.INTERNET",
+             "android.permission.CHANGE_NETWORK_STATE", "android.permission.ACCESS_NETWORK_STATE",
+             "android.permission.READ_PHONE_STATE", "android.permission.WRITE_SETTINGS",
+             "android.permission.CHANGE_WIFI_STATE", "android.permission.ACCESS_WIFI_STATE",
+             "android.permission.ACCESS_FINE_LOCATION", "android.permission.ACCESS_COARSE_LOCATION",
+             "android.permission.ACCESS_MOCK_LOCATION", "android.permission.SET_ANIMATION_SCALE",
+             "android.permission.CHANGE_CONFIGURATION", "android.permission.BLUETOOTH",
+             "android.permission.BLUETOOTH_ADMIN", "android.permission.RECORD_AUDIO"}));
 }
 
 // Debian's aapt (Android 10) prints application-label:'...' before the application line.
@@ -84,7 +85,8 @@ TEST_F(BadgingTest, Parse_LabelLineDoesNotMatchApplicationLabel) {
     EXPECT_EQ(f.label, "Appium Settings");
     EXPECT_EQ(f.iconPath, "res/drawable-mdpi-v4/ic_launcher.png");
 
-    f = ParseBadging("application-label:'Foo'\napplication: label='Foo' icon='res/drawable/icon.png'\n");
+    f = ParseBadging(
+        "application-label:'Foo'\napplication: label='Foo' icon='res/drawable/icon.png'\n");
     EXPECT_EQ(f.label, "Foo");
     EXPECT_EQ(f.iconPath, "res/drawable/icon.png");
 }
@@ -101,18 +103,20 @@ TEST_F(BadgingTest, Parse_OldLineForm) {
     EXPECT_EQ(f.iconPath, "res/drawable/icon.png");
     Sort(out);
     EXPECT_EQ(riskyText, "允许发送短信(注意)_QUOM_PERMMISSON_");
-    EXPECT_EQ(ordinary, Texts(general, {"android.permission.INTERNET",
-                                        "android.permission.READ_PHONE_STATE",
-                                        "android.permission.INTERNET"}));
+    EXPECT_EQ(ordinary,
+              Texts(general, {"android.permission.INTERNET", "android.permission.READ_PHONE_STATE",
+                              "android.permission.INTERNET"}));
 }
 
 TEST_F(BadgingTest, Sort_BothFormsInRequestOrder) {
-    Sort("uses-permission: name='android.permission.SEND_SMS'\r\n"
-         "uses-permission:'android.permission.INTERNET'\r\n"
-         "uses-permission: name='android.permission.READ_SMS' maxSdkVersion='18'\r\n"
-         "uses-permission: name='com.example.OWN'\r\n"
-         "uses-permission:'android.permission.CAMERA'\r\n");
-    EXPECT_EQ(riskyText, "允许发送短信(注意)_QUOM_PERMMISSON_允许读取短信息(危险)_QUOM_PERMMISSON_");
+    Sort(
+        "uses-permission: name='android.permission.SEND_SMS'\r\n"
+        "uses-permission:'android.permission.INTERNET'\r\n"
+        "uses-permission: name='android.permission.READ_SMS' maxSdkVersion='18'\r\n"
+        "uses-permission: name='com.example.OWN'\r\n"
+        "uses-permission:'android.permission.CAMERA'\r\n");
+    EXPECT_EQ(riskyText,
+              "允许发送短信(注意)_QUOM_PERMMISSON_允许读取短信息(危险)_QUOM_PERMMISSON_");
     EXPECT_EQ(ordinary, "允许访问网络_QUOM_PERMMISSON_允许访问使用照相设备_QUOM_PERMMISSON_");
 }
 
@@ -128,7 +132,8 @@ TEST_F(BadgingTest, Sort_OddRequestLines) {
         // A name without its closing apostrophe runs to the end and ends the scan.
         {"uses-permission: name='android.permission.INTERNET", "允许访问网络_QUOM_PERMMISSON_"},
         {"uses-permission: name='android.permission.INTERNET\r\n"
-         "uses-permission:'android.permission.CAMERA'", ""},
+         "uses-permission:'android.permission.CAMERA'",
+         ""},
         {"uses-implied-permission: name='android.permission.INTERNET' reason='x'", ""},
         {"", ""},
     };
@@ -155,14 +160,15 @@ TEST(Badging, Value_FollowsTheMarkerRule) {
     } kCases[] = {
         {"package: name='com.example.app' versionCode='7' versionName='1.0.2'", "package: name='",
          "com.example.app"},
-        {"package: name='com.example.app' versionCode='7' versionName='1.0.2'", "versionCode='", "7"},
+        {"package: name='com.example.app' versionCode='7' versionName='1.0.2'", "versionCode='",
+         "7"},
         {"package: name='com.example.app' versionCode='7' versionName='1.0.2'", "versionName='",
          "1.0.2"},
         {"no marker here", "package: name='", ""},
         {"package: name='com.example.app", "package: name='", "com.example.app"},  // to the end
-        {"package: name='a b\\' c'", "package: name='", "a b\\"},  // no unescaping
+        {"package: name='a b\\' c'", "package: name='", "a b\\"},                  // no unescaping
         {"package: name=''", "package: name='", ""},
-        {"Package: name='x'", "package: name='", ""},  // case-sensitive
+        {"Package: name='x'", "package: name='", ""},               // case-sensitive
         {"versionCode='1' versionCode='2'", "versionCode='", "1"},  // first one wins
         {"targetSdkVersion:'14'", "sdkVersion:'", ""},
     };
@@ -176,12 +182,24 @@ TEST(Badging, Sdk_LevelsToReleaseNames) {
         const char* level;
         const char* text;
     } kCases[] = {
-        {"2", "Android 1.1"},  {"3", "Android 1.5"},    {"4", "Android 1.6"},
-        {"5", "Android 2.0"},  {"7", "Android 2.1"},    {"8", "Android 2.2"},
-        {"9", "Android 2.3"},  {"10", "Android 2.3.3"}, {"11", "Android 3.0"},
-        {"12", "Android 3.1"}, {"13", "Android 3.2"},   {"14", "Android 4.0"},
-        {"1", "1"},            {"6", "6"},              {"15", "15"},
-        {"19", "19"},          {"08", "08"},            {"", ""},
+        {"2", "Android 1.1"},
+        {"3", "Android 1.5"},
+        {"4", "Android 1.6"},
+        {"5", "Android 2.0"},
+        {"7", "Android 2.1"},
+        {"8", "Android 2.2"},
+        {"9", "Android 2.3"},
+        {"10", "Android 2.3.3"},
+        {"11", "Android 3.0"},
+        {"12", "Android 3.1"},
+        {"13", "Android 3.2"},
+        {"14", "Android 4.0"},
+        {"1", "1"},
+        {"6", "6"},
+        {"15", "15"},
+        {"19", "19"},
+        {"08", "08"},
+        {"", ""},
     };
     for (const auto& c : kCases) {
         EXPECT_EQ(SdkTextForLevel(c.level), c.text) << c.level;
@@ -191,10 +209,11 @@ TEST(Badging, Sdk_LevelsToReleaseNames) {
 }
 
 TEST(Badging, DumpFailure_RecognisedAnywhere) {
+    EXPECT_TRUE(
+        IsDumpFailure("W/zipro   (  284): Error opening archive Z:\\x.apk: Invalid file\r\n"
+                      "ERROR: dump failed because no AndroidManifest.xml found\r\n"));
     EXPECT_TRUE(IsDumpFailure(
-        "W/zipro   (  284): Error opening archive Z:\\x.apk: Invalid file\r\n"
-        "ERROR: dump failed because no AndroidManifest.xml found\r\n"));
-    EXPECT_TRUE(IsDumpFailure("package: name='a.b'\nERROR: dump failed because assets could not be loaded"));
+        "package: name='a.b'\nERROR: dump failed because assets could not be loaded"));
     EXPECT_FALSE(IsDumpFailure("error: dump failed"));
 }
 

@@ -8,10 +8,9 @@ TEST(PhoneReplies, PackageName_AndroidRule) {
     for (const char* good : {"io.appium.settings", "com.example.app", "a.b", "Com.Ex_1.x9_"}) {
         EXPECT_TRUE(IsValidPackageName(good)) << good;
     }
-    for (const char* bad :
-         {"", "com", "com.", ".com", "com..x", "1com.x", "com._x", "com.1x", "com.x;reboot",
-          "com.x' ; rm -rf /sdcard", "com.x y", "com.x|sh", "com.x\n", "com.x$(id)", "com.例子.x",
-          "com.x-y"}) {
+    for (const char* bad : {"", "com", "com.", ".com", "com..x", "1com.x", "com._x", "com.1x",
+                            "com.x;reboot", "com.x' ; rm -rf /sdcard", "com.x y", "com.x|sh",
+                            "com.x\n", "com.x$(id)", "com.例子.x", "com.x-y"}) {
         EXPECT_FALSE(IsValidPackageName(bad)) << bad;
     }
 }
@@ -33,7 +32,7 @@ TEST(PhoneReplies, InstalledState_ComparesVersionCodes) {
         {kLine, "13", true, kStateOlder},
         {kLine, "9", true, kStateNewer},
         {"    versionCode=12 minSdk=21 targetSdk=34\r\n    versionCode=99\r\n", "12", true,
-         kStateSame},  // the first occurrence decides
+         kStateSame},                                       // the first occurrence decides
         {"    versionCode=abc\n", "1", true, kStateOlder},  // no digits: installed is 0
         {kLine, "", true, kStateNewer},                     // no digits of our own: 0
         {kLine, "12abc", true, kStateSame},
@@ -53,9 +52,14 @@ TEST(PhoneReplies, LeadingInt_LikeAtoi) {
     const struct {
         const char* text;
         int value;
-    } kCases[] = {{"0[auto]\n", 0},      {"2[external]", 2}, {" 12x", 12},
-                  {"-3", -3},           {"Error", 0},       {"", 0},
-                  {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1}};
+    } kCases[] = {{"0[auto]\n", 0},
+                  {"2[external]", 2},
+                  {" 12x", 12},
+                  {"-3", -3},
+                  {"Error", 0},
+                  {"", 0},
+                  {"99999999999", 2147483647},
+                  {"-99999999999", -2147483647 - 1}};
     for (const auto& c : kCases) EXPECT_EQ(LeadingInt(c.text), c.value) << c.text;
 }
 
@@ -65,7 +69,8 @@ TEST(PhoneReplies, Location_HyphenatedNeedsALeadingDigit) {
     EXPECT_EQ(location, 0);
     EXPECT_TRUE(ReadHyphenatedLocation("2[external]\r\n", &location));
     EXPECT_EQ(location, 2);
-    EXPECT_FALSE(ReadHyphenatedLocation("Error: unknown command 'get-install-location'\n", &location));
+    EXPECT_FALSE(
+        ReadHyphenatedLocation("Error: unknown command 'get-install-location'\n", &location));
     EXPECT_FALSE(ReadHyphenatedLocation(" 1", &location));
     EXPECT_FALSE(ReadHyphenatedLocation("", &location));
 }

@@ -19,7 +19,9 @@ TEST(TextCodec, Convert_ToTheProgramsNarrowText) {
 
 #ifdef _WIN32
 TEST(TextCodec, Convert_KeepsGoingPastMalformedBytes) {
-    std::string out = Convert("ab\xff" "cd\xe4\xb8");
+    std::string out = Convert(
+        "ab\xff"
+        "cd\xe4\xb8");
     EXPECT_EQ(out.substr(0, 2), "ab");
     EXPECT_NE(out.find("cd"), std::string::npos);
     EXPECT_EQ(Convert("a\r\nb"), "a\r\nb");
