@@ -15,7 +15,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from phones import PhoneSpec, RunningPhone  # noqa: E402,F401
+from phones import PhoneSpec  # noqa: E402
 from world import AdbWorld  # noqa: E402
 
 

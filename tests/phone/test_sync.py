@@ -1,7 +1,6 @@
 """Pushes through the real server and `adb push`, and the sync requests `adb` won't make."""
 import filecmp
 import os
-import subprocess
 import unittest
 
 from support import AdbWorld, HostClient, data_file
