@@ -1,12 +1,16 @@
-# quom_test(NAME SOURCES ... [LIBS ...] [PHONES spec ...] [NO_ADB])
+# quom_test(NAME SOURCES ... [LIBS ...] [PHONES spec ...] [ADB] [XVFB] [ENV ...] [TIMEOUT s])
 #   Builds a GoogleTest executable and registers it with CTest. On the Windows
 #   build it runs under Wine. With PHONES (or ADB) it runs inside the harness,
-#   which starts a private ADB server and the requested virtual phones.
+#   which starts a private ADB server and the requested virtual phones. With
+#   XVFB it gets a display of its own (windows need one under Wine).
 function(quom_test name)
-    cmake_parse_arguments(T "ADB" "TIMEOUT" "SOURCES;LIBS;PHONES;ENV" ${ARGN})
+    cmake_parse_arguments(T "ADB;XVFB" "TIMEOUT" "SOURCES;LIBS;PHONES;ENV" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} quom_testenv GTest::gtest_main)
     set(cmd ${QUOM_RUN_EXE} $<TARGET_FILE:${name}>)
+    if(T_XVFB)
+        set(cmd xvfb-run -a -s "-screen 0 1024x768x24" ${cmd})
+    endif()
     if(T_ADB OR T_PHONES)
         set(harness ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/harness/with_adb.py)
         foreach(p IN LISTS T_PHONES)

@@ -1,0 +1,207 @@
+// The main window's creation, message table and click dispatch.
+#include "main_window.h"
+
+#include <shellapi.h>
+
+#include <cstring>
+
+#include "resource.h"
+#include "shared_instance.h"
+
+CRITICAL_SECTION jobLock;
+
+CquomApkInstallerDlg::CquomApkInstallerDlg(SkinSurface* skin)
+    : DialogBase(IDD_QUOMAPKINSTALLER_DIALOG),
+      appIcon(LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINFRAME))),
+      aboutBox(skin),
+      apkInfo(std::make_unique<ApkInfo>()),
+      skin_(skin) {}
+
+std::string CquomApkInstallerDlg::ProgramFolder() {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    char* slash = strrchr(path, '\\');
+    if (slash) slash[1] = '\0';
+    return path;
+}
+
+std::string CquomApkInstallerDlg::ProgramName() {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    const char* slash = strrchr(path, '\\');
+    std::string name = slash ? slash + 1 : path;
+    size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+void CquomApkInstallerDlg::FindControls() {
+    struct Binding {
+        const char* name;
+        SkinRef* ref;
+    };
+    const Binding bindings[] = {
+        {"Btn_Aboutus", &btnAboutus},
+        {"Btn_MainClose", &btnMainClose},
+        {"StaSearchApk", &staSearchApk},
+        {"StaInstallLoc", &staInstallLoc},
+        {"StaSelLoc", &staSelLoc},
+        {"StaAllPermission", &staAllPermission},
+        {"StaDev2Install", &staDev2Install},
+        {"StaSelDev", &staSelDev},
+        {"BtnRefreshDev", &btnRefreshDev},
+        {"BtnSelApk", &btnSelApk},
+        {"BtnInstall", &btnInstall},
+        {"BtnQuomAssis", &btnQuomAssis},
+        {"CheckDefaultInstaller", &checkDefaultInstaller},
+        {"StaRuntTips", &staRuntTips},
+        {"StaTips_Url", &staTipsUrl},
+        {"StaName", &staName},
+        {"StaVersion", &staVersion},
+        {"StaSize", &staSize},
+        {"Sta_apkIcon", &staApkIcon},
+        {"Logo_apkIco", &logoApkIco},
+        {"ListPermission", &listPermission},
+        {"PopSelLoc", &popSelLoc},
+        {"PopSelDev", &popSelDev},
+    };
+    for (const Binding& b : bindings) {
+        *b.ref = skin_->FindControl(kSkinAnyKind, b.name, root, kSkinTrue);
+        if (b.ref == &staSearchApk) skin_->SetVisible(staSearchApk, kSkinFalse, kSkinTrue, kSkinFalse);
+        if (b.ref == &btnInstall) skin_->SetEnabled(btnInstall, kSkinFalse, kSkinTrue);
+        if (b.ref == &logoApkIco) skin_->SetVisible(logoApkIco, kSkinFalse, kSkinTrue, kSkinFalse);
+        if (b.ref == &popSelLoc || b.ref == &popSelDev) skin_->AttachPopup(*b.ref, root);
+    }
+}
+
+LRESULT CquomApkInstallerDlg::OnCreate(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (Default(message, wParam, lParam) == -1) return -1;
+    DragAcceptFiles(hwnd(), TRUE);
+    root = skin_ ? skin_->AttachWindow("DuiQuomInstallerMain", hwnd()) : nullptr;
+    if (root) FindControls();
+    ApplyDefaultInstallerSetting();
+    ReadSuitePath();
+    StartUsageReport();
+    return 0;
+}
+
+void CquomApkInstallerDlg::OnControlClicked(SkinRef control) {
+    if (!control) return;
+    if (control == btnAboutus) {
+        aboutBox.RunModal(hwnd());
+    } else if (control == btnMainClose) {
+        SendMessageA(hwnd(), WM_CLOSE, 0, 0);
+    } else if (control == staSearchApk) {
+        SearchApkInSuite();
+    } else if (control == staInstallLoc || control == staSelLoc) {
+        ShowInstallLocationMenu();
+    } else if (control == staAllPermission) {
+        ShowAllPermissions();
+    } else if (control == staDev2Install || control == staSelDev) {
+        ShowPhoneMenu();
+    } else if (control == btnRefreshDev) {
+        StartPhoneSearch();
+    } else if (control == btnSelApk) {
+        ChooseApkFile();
+    } else if (control == btnInstall) {
+        OnInstallClicked();
+    } else if (control == btnQuomAssis) {
+        OpenSuite();
+    } else if (control == checkDefaultInstaller) {
+        OnDefaultInstallerToggled();
+    } else if ((control == logoApkIco || control == staApkIcon) && busy == 0) {
+        ChooseApkFile();
+    }
+}
+
+void CquomApkInstallerDlg::OnMenuItem(int id) {
+    if (id == 1001 || id == 1002) {
+        OnLocationChosen(id);
+    } else {
+        OnPhoneChosen(static_cast<unsigned>(id));
+    }
+}
+
+void CquomApkInstallerDlg::ShowTip(const char* text, bool showLink) {
+    if (!staRuntTips) return;
+    char* copy = _strdup(text);
+    SendMessageA(hwnd(), UM_SHOW_TIP, reinterpret_cast<WPARAM>(copy), showLink ? 1 : 0);
+}
+
+void CquomApkInstallerDlg::OnShowTip(char* text, bool showLink) {
+    if (staRuntTips && text) skin_->SetText(staRuntTips, text);
+    free(text);  // the message owns the text, shown or not
+    if (staTipsUrl) skin_->SetVisible(staTipsUrl, showLink ? kSkinTrue : kSkinFalse, kSkinTrue, kSkinFalse);
+}
+
+void CquomApkInstallerDlg::OnSetBusy(int value) {
+    busy = value;
+    if (apkInfo->CopyPhones().empty()) return;
+    SkinBool enabled = value == 0 ? kSkinTrue : kSkinFalse;
+    skin_->SetEnabled(btnInstall, enabled, kSkinTrue);
+    skin_->SetEnabled(btnSelApk, enabled, kSkinTrue);
+}
+
+void CquomApkInstallerDlg::OnOpenApk() {
+    // A later copy wrote the path and waits while we read it.
+    std::string path(g_sharedInstance.handedOverPath,
+                     strnlen(g_sharedInstance.handedOverPath, sizeof g_sharedInstance.handedOverPath));
+    MakeApkCurrent(path);
+}
+
+void CquomApkInstallerDlg::PaintMinimised() {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(hwnd(), &paint);
+    SendMessageA(hwnd(), WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    RECT client;
+    GetClientRect(hwnd(), &client);
+    int x = (client.right - client.left - GetSystemMetrics(SM_CXICON) + 1) / 2;
+    int y = (client.bottom - client.top - GetSystemMetrics(SM_CYICON) + 1) / 2;
+    DrawIcon(dc, x, y, appIcon);
+    EndPaint(hwnd(), &paint);
+}
+
+LRESULT CquomApkInstallerDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_CREATE:
+            return OnCreate(message, wParam, lParam);
+        case WM_PAINT:
+            if (!IsIconic(hwnd())) break;
+            PaintMinimised();
+            return 0;
+        case WM_QUERYDRAGICON:
+            return reinterpret_cast<LRESULT>(appIcon);
+        case WM_DROPFILES:
+            OnDropFiles(reinterpret_cast<HDROP>(wParam));
+            return 0;
+        case WM_DEVICECHANGE:
+            return OnDeviceChange(wParam);
+        case UM_CONTROL_CLICKED:
+            OnControlClicked(reinterpret_cast<SkinRef>(wParam));
+            return 0;
+        case UM_MENU_ITEM:
+            OnMenuItem(static_cast<int>(wParam));
+            return 0;
+        case UM_OPEN_APK:
+            OnOpenApk();
+            return 1;
+        case UM_SHOW_TIP:
+            OnShowTip(reinterpret_cast<char*>(wParam), lParam != 0);
+            return 0;
+        case UM_SET_BUSY:
+            OnSetBusy(static_cast<int>(wParam));
+            return 0;
+        case UM_PICK_PHONE:
+            OnPhoneChosen(static_cast<unsigned>(wParam));
+            return 0;
+        case UM_ENABLE_INSTALL:
+            skin_->SetEnabled(btnInstall, wParam ? kSkinTrue : kSkinFalse, kSkinTrue);
+            return 0;
+        case UM_RELOAD_APK:
+            LoadAndShowApk();
+            return 0;
+        case UM_PUSH_PROGRESS:
+            OnPushProgress(static_cast<int>(wParam));
+            return 0;
+    }
+    return DialogBase::WindowProc(message, wParam, lParam);
+}

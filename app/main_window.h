@@ -1,0 +1,133 @@
+// CquomApkInstallerDlg: the one main window. Every visible control is drawn by
+// the skin; the window keeps the user's choices, turns clicks into operations
+// and is the only place where controls change (workers send it messages).
+#pragma once
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "about_dialog.h"
+#include "apk_info.h"
+#include "dialog_base.h"
+#include "messages.h"
+#include "skin.h"
+
+class CquomApkInstallerDlg : public DialogBase {
+public:
+    explicit CquomApkInstallerDlg(SkinSurface* skin);
+
+    // The one way, from any thread, to put a sentence on the tip line.
+    void ShowTip(const char* text, bool showLink);
+
+    // Fields, in declaration order.
+    HICON appIcon;
+    SkinRef root = nullptr;
+    SkinRef btnAboutus = nullptr;
+    SkinRef btnMainClose = nullptr;
+    SkinRef staSearchApk = nullptr;
+    SkinRef staInstallLoc = nullptr;
+    SkinRef staSelLoc = nullptr;
+    SkinRef staAllPermission = nullptr;
+    SkinRef staDev2Install = nullptr;
+    SkinRef staSelDev = nullptr;
+    SkinRef btnRefreshDev = nullptr;
+    SkinRef btnSelApk = nullptr;
+    SkinRef btnInstall = nullptr;
+    SkinRef btnQuomAssis = nullptr;
+    SkinRef checkDefaultInstaller = nullptr;
+    SkinRef staRuntTips = nullptr;
+    SkinRef staTipsUrl = nullptr;
+    SkinRef staName = nullptr;
+    SkinRef staVersion = nullptr;
+    SkinRef staSize = nullptr;
+    SkinRef staApkIcon = nullptr;
+    SkinRef logoApkIco = nullptr;
+    SkinRef listPermission = nullptr;
+    SkinRef popSelLoc = nullptr;
+    SkinRef popSelDev = nullptr;
+    bool nameIsPackage = false;
+    CAboutUsDlg aboutBox;
+    HKEY regKey = nullptr;
+    std::string aaptPath;
+    std::string adbPath;
+    std::string iconFile;
+    std::string suiteExePath;
+    std::string apkFile;
+    std::unique_ptr<ApkInfo> apkInfo;
+    int jobKind = 0;
+    std::uint8_t installToSdCard = 0;
+    int busy = 0;
+
+    // Start-up (startup.cpp).
+    void TakeCommandLineApk();
+    bool CheckTools();
+
+    // APK loading and display (apk_view.cpp).
+    void ChooseApkFile();
+    void OnDropFiles(HDROP drop);
+    void MakeApkCurrent(const std::string& path);
+    void LoadAndShowApk();
+    void ShowIcon();
+    void FillRiskyPermissions();
+    void ShowAllPermissions();
+
+    // Install job (install_job.cpp).
+    void OnInstallClicked();
+    void StartJob(int kind);
+    static DWORD WINAPI JobThread(LPVOID window);
+    void RunInstallJob();
+    void OnPushProgress(int perMille);
+
+    // Device watch and selection (device_watch.cpp).
+    bool RegisterDeviceNotifications();
+    LRESULT OnDeviceChange(WPARAM event);
+    void StartPhoneSearch();
+    void RunPhoneSearchJob();
+    void OnPhoneChosen(unsigned index);
+    void OnLocationChosen(int id);
+    void ShowPhoneMenu();
+    void ShowInstallLocationMenu();
+
+    // Default-installer file association (file_association.cpp).
+    void ApplyDefaultInstallerSetting();
+    void OnDefaultInstallerToggled();
+
+    // Companion suite (companion_suite.cpp).
+    void ReadSuitePath();
+    void OpenSuite();
+    void SearchApkInSuite();
+
+    // One usage count on its own thread, never waited for.
+    void StartUsageReport();
+
+    // The base name of the program file without extension: message box captions.
+    static std::string ProgramName();
+    // The program folder, with its trailing backslash.
+    static std::string ProgramFolder();
+
+    SkinSurface* skin() const { return skin_; }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnInitDialog() override;
+
+private:
+    LRESULT OnCreate(UINT message, WPARAM wParam, LPARAM lParam);
+    void FindControls();
+    void OnControlClicked(SkinRef control);
+    void OnMenuItem(int id);
+    void OnShowTip(char* text, bool showLink);
+    void OnSetBusy(int value);
+    void OnOpenApk();
+    bool CheckSingleInstance();
+    void PaintMinimised();
+
+    SkinSurface* skin_;
+};
+
+// Process-wide: jobs run one at a time (created during start-up, never deleted).
+extern CRITICAL_SECTION jobLock;

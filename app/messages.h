@@ -1,0 +1,14 @@
+// Window messages of the program (besides the skin's own notifications).
+#pragma once
+
+constexpr unsigned UM_OPEN_APK = 1124;
+constexpr unsigned UM_SHOW_TIP = 2025;
+constexpr unsigned UM_SET_BUSY = 2026;
+constexpr unsigned UM_PICK_PHONE = 2027;
+constexpr unsigned UM_ENABLE_INSTALL = 2028;
+constexpr unsigned UM_RELOAD_APK = 2029;
+// Beyond the fixed table: push progress from the install job (wParam: per mille).
+constexpr unsigned UM_PUSH_PROGRESS = 2030;
+
+constexpr int JOB_FIND_PHONE = 1;
+constexpr int JOB_INSTALL = 2;

@@ -1,0 +1,15 @@
+// The block of data that every running copy of the program shares.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+#pragma pack(push, 1)
+struct SharedInstanceBlock {
+    std::uint8_t installing;  // 1 while a job runs in the first copy
+    HWND mainWindow;          // the first copy's main window, 0 while none
+    char handedOverPath[260];  // zero-terminated ANSI path from a later copy
+};
+#pragma pack(pop)
+
+extern SharedInstanceBlock g_sharedInstance;

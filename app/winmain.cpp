@@ -1,0 +1,46 @@
+// The application object: opens the skin and runs the main window modally.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cstdio>
+#include <string>
+
+#include "main_window.h"
+
+class CquomApkInstallerApp {
+public:
+    int InitInstance() {
+        INITCOMMONCONTROLSEX controls = {8, 0xFF};
+        InitCommonControlsEx(&controls);
+        if (!skin_) {
+            char dui[MAX_PATH], skn[MAX_PATH];
+            snprintf(dui, sizeof dui, "%squomApkInstaller.dui", "");
+            snprintf(skn, sizeof skn, "%squomApkInstaller.skn", "");
+            skin_ = OpenSkinA(dui, skn, 0, 0, 0);
+        }
+        if (!skin_) {
+            // Without the skin there is nothing to draw: say which files are missing.
+            std::string text = "无法加载界面文件，请重新下载安装器:\n" +
+                               CquomApkInstallerDlg::ProgramFolder() + "quomApkInstaller.dui\n" +
+                               CquomApkInstallerDlg::ProgramFolder() + "quomApkInstaller.skn";
+            MessageBoxA(nullptr, text.c_str(), "quomAPK安装器", MB_OK | MB_ICONERROR);
+            return 1;
+        }
+        // Never deleted: ApkInfo lives to the end of the process, and workers
+        // that still run when the window closes may use it.
+        CquomApkInstallerDlg* dialog = new CquomApkInstallerDlg(skin_);
+        dialog->RunModal(nullptr);
+        return 0;
+    }
+
+private:
+    SkinHandle skin_ = nullptr;
+};
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    CquomApkInstallerApp app;
+    int code = app.InitInstance();
+    // Workers are not waited for: they end with the process.
+    ExitProcess(static_cast<UINT>(code));
+}
