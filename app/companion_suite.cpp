@@ -4,4 +4,3 @@
 void CquomApkInstallerDlg::ReadSuitePath() {}
 void CquomApkInstallerDlg::OpenSuite() {}
 void CquomApkInstallerDlg::SearchApkInSuite() {}
-void CquomApkInstallerDlg::StartUsageReport() {}

@@ -1,0 +1,4 @@
+// Starting one usage count from the window.
+#include "main_window.h"
+
+void CquomApkInstallerDlg::StartUsageReport() {}
