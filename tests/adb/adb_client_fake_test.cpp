@@ -21,8 +21,14 @@ std::string ProgramFolder() {
 // Puts the stand-in beside this test as adb.exe, behaving as `mode` says.
 void InstallStandin(const char* mode) {
     std::string folder = ProgramFolder();
-    ASSERT_TRUE(CopyFileA((folder + "adb_standin.exe").c_str(), (folder + "adb.exe").c_str(),
-                          FALSE));
+    // The previous stand-in is not waited for and may still hold its image a moment.
+    bool copied = false;
+    for (int attempt = 0; attempt < 100 && !copied; ++attempt) {
+        copied = CopyFileA((folder + "adb_standin.exe").c_str(), (folder + "adb.exe").c_str(),
+                           FALSE);
+        if (!copied) Sleep(50);
+    }
+    ASSERT_TRUE(copied);
     std::string setting = std::string("QUOM_STANDIN_MODE=") + mode;
     _putenv(setting.c_str());
 }

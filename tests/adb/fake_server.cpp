@@ -29,6 +29,18 @@ std::string FakeConnection::ReadRequest() {
     return text;
 }
 
+std::string FakeConnection::ReadRaw(size_t count) {
+    std::string bytes;
+    char chunk[4096];
+    while (bytes.size() < count) {
+        size_t want = count - bytes.size();
+        int got = recv(s_, chunk, static_cast<int>(want < sizeof chunk ? want : sizeof chunk), 0);
+        if (got <= 0) break;
+        bytes.append(chunk, got);
+    }
+    return bytes;
+}
+
 void FakeConnection::Send(const std::string& bytes) {
     size_t sent = 0;
     while (sent < bytes.size()) {

@@ -16,6 +16,8 @@ public:
         : s_(s), log_(log), lock_(lock) {}
     // Reads one "%04x"-framed request and records it; "" when the peer closed.
     std::string ReadRequest();
+    // Exactly `count` unframed bytes (sync messages); fewer when the peer closed.
+    std::string ReadRaw(size_t count);
     void Send(const std::string& bytes);
 
 private:

@@ -1,0 +1,127 @@
+#include <windows.h>
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "adb_client.h"
+#include "adb_helper_exchange.h"
+#include "sysdeps.h"
+
+void _socket_set_errno();  // the descriptor layer's Winsock-to-errno mapping
+
+namespace {
+
+SOCKET as_socket(uintptr_t s) { return static_cast<SOCKET>(s); }
+
+void report_read_failure() {
+    fprintf(stdout, "Fail to read from adb socket, %s", strerror(errno));
+    fflush(stdout);
+}
+
+}  // namespace
+
+DirectExchange::DirectExchange(int timeLimitSeconds)
+    : socket_(INVALID_SOCKET),
+      deadline_(GetTickCount64() + static_cast<uint64_t>(timeLimitSeconds) * 1000),
+      limitSeconds_(timeLimitSeconds) {}
+
+DirectExchange::~DirectExchange() {
+    if (as_socket(socket_) != INVALID_SOCKET) closesocket(as_socket(socket_));
+}
+
+// The loopback host name through the resolver; each address in turn, since the
+// server may listen on IPv4 only while "localhost" resolves to IPv6 first.
+bool DirectExchange::Connect() {
+    start_socket_library();
+    char port[8];
+    snprintf(port, sizeof port, "%d", adb_server_port());
+    addrinfo hints = {};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo("localhost", port, &hints, &found) != 0) return false;
+    for (addrinfo* address = found; address; address = address->ai_next) {
+        SOCKET s = socket(address->ai_family, address->ai_socktype, address->ai_protocol);
+        if (s == INVALID_SOCKET) continue;
+        if (connect(s, address->ai_addr, static_cast<int>(address->ai_addrlen)) == 0) {
+            socket_ = s;
+            break;
+        }
+        closesocket(s);
+    }
+    freeaddrinfo(found);
+    return as_socket(socket_) != INVALID_SOCKET;
+}
+
+bool DirectExchange::SendAll(const std::string& bytes) {
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        int n =
+            send(as_socket(socket_), bytes.data() + sent, static_cast<int>(bytes.size() - sent), 0);
+        if (n <= 0) return false;
+        sent += n;
+    }
+    return true;
+}
+
+bool DirectExchange::SendFramed(const std::string& text) {
+    if (text.empty() || text.size() > static_cast<size_t>(kMaxServiceLength)) {
+        fprintf(stderr, "adb request of %u bytes refused (1 to %d)\n",
+                static_cast<unsigned>(text.size()), kMaxServiceLength);
+        return false;
+    }
+    char length[5];
+    snprintf(length, sizeof length, "%04x", static_cast<unsigned>(text.size()));
+    return SendAll(length + text);
+}
+
+int DirectExchange::Receive(char* buffer, int size) {
+    int64_t left = static_cast<int64_t>(deadline_) - static_cast<int64_t>(GetTickCount64());
+    int ready = 0;
+    if (left > 0) {
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(as_socket(socket_), &readable);
+        timeval wait = {static_cast<long>(left / 1000), static_cast<long>(left % 1000 * 1000)};
+        ready = select(0, &readable, nullptr, nullptr, &wait);
+    }
+    if (ready == 0) {
+        fprintf(stderr, "adb command still running after %d s: abandoned\n", limitSeconds_);
+        errno = ETIMEDOUT;
+        return -1;
+    }
+    int n = ready < 0 ? SOCKET_ERROR : recv(as_socket(socket_), buffer, size, 0);
+    if (n == SOCKET_ERROR) {
+        _socket_set_errno();
+        report_read_failure();
+        return -1;
+    }
+    return n;
+}
+
+bool DirectExchange::ReceiveExact(char* buffer, int size) {
+    while (size > 0) {
+        int n = Receive(buffer, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        buffer += n;
+        size -= n;
+    }
+    return true;
+}
+
+bool DirectExchange::ReadOkay() {
+    char status[4];
+    return ReceiveExact(status, 4) && memcmp(status, "OKAY", 4) == 0;
+}
+
+bool DirectExchange::Open(const std::string& serial, const std::string& request) {
+    if (!Connect()) return false;
+    // A serial is sent whole or not at all: a cut one could name another phone.
+    std::string transport = serial.empty() ? "host:transport-usb" : "host:transport:" + serial;
+    if (!SendFramed(transport) || !ReadOkay()) return false;
+    return SendFramed(request) && ReadOkay();
+}

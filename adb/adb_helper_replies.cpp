@@ -1,0 +1,95 @@
+#include "adb_helper_replies.h"
+
+#include <cstdio>
+
+namespace {
+
+bool Contains(const std::string& text, const char* part) {
+    return text.find(part) != std::string::npos;
+}
+
+bool StartsWith(const std::string& text, const char* prefix) {
+    return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
+}
+
+// Old package managers print "Unknown option: -x", Android 10 and later
+// "Unknown option -x" inside an exception report.
+bool RefusesOption(const std::string& reply, const std::string& option) {
+    return Contains(reply, ("Unknown option: " + option).c_str()) ||
+           Contains(reply, ("Unknown option " + option).c_str());
+}
+
+const char* LocationOption(bool internal) { return internal ? "-f" : "-s"; }
+
+}  // namespace
+
+std::vector<DeviceEntry> ParseDeviceList(const std::string& reply) {
+    std::vector<DeviceEntry> online, offline;
+    size_t start = 0;
+    while (start < reply.size()) {
+        size_t end = reply.find('\n', start);
+        if (end == std::string::npos) end = reply.size();
+        std::string line = reply.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t tab = line.find('\t');
+        if (tab == std::string::npos || tab == 0) continue;
+        std::string state = line.substr(tab + 1);
+        if (state == "device") online.push_back({line.substr(0, tab)});
+        if (state == "offline") offline.push_back({line.substr(0, tab)});
+    }
+    online.insert(online.end(), offline.begin(), offline.end());
+    return online;
+}
+
+std::string TemporaryApkPath(uint32_t tickCount, bool internal) {
+    char path[64];
+    snprintf(path, sizeof path, internal ? "/data/local/tmp/%d.apk" : "/sdcard/tmp/%d.apk",
+             static_cast<int32_t>(tickCount));
+    return path;
+}
+
+std::string InstallRequest(InstallStep step, const std::string& path, bool internal) {
+    std::string location = LocationOption(internal);
+    switch (step) {
+        case InstallStep::kWithMakerOption:
+            return "shell:pm install -r -quom " + location + " " + path;
+        case InstallStep::kWithLocation:
+            return "shell:pm install -r " + location + " " + path;
+        case InstallStep::kAnyLocation:
+            return "shell:pm install -r " + path;
+        case InstallStep::kDone:
+            break;
+    }
+    return "";
+}
+
+InstallStep NextInstallStep(InstallStep step, const std::string& reply, bool internal) {
+    switch (step) {
+        case InstallStep::kWithMakerOption:
+            if (RefusesOption(reply, "-q")) return InstallStep::kWithLocation;
+            // A phone that knows the maker's option but not the location one.
+            if (RefusesOption(reply, LocationOption(internal))) return InstallStep::kAnyLocation;
+            if (!Contains(reply, "INSTALL_FAILED_INSUFFICIENT_STORAGE") &&
+                Contains(reply, "Failure")) {
+                return InstallStep::kAnyLocation;
+            }
+            return InstallStep::kDone;
+        case InstallStep::kWithLocation:
+            if (RefusesOption(reply, LocationOption(internal))) return InstallStep::kAnyLocation;
+            return InstallStep::kDone;
+        case InstallStep::kAnyLocation:
+        case InstallStep::kDone:
+            break;
+    }
+    return InstallStep::kDone;
+}
+
+std::string RemoveRequest(const std::string& path) { return "shell:rm " + path; }
+
+int ShellTimeLimits::SecondsFor(const std::string& service) const {
+    if (StartsWith(service, "shell:pm install")) return installSeconds;
+    if (StartsWith(service, "shell:pm uninstall")) return uninstallSeconds;
+    if (StartsWith(service, "host-serial:") || StartsWith(service, "host:")) return forwardSeconds;
+    return otherSeconds;
+}

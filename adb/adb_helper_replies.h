@@ -1,0 +1,49 @@
+// The texts the device operations send and the replies they read: device list,
+// install commands and their fallbacks, time limits. No operating system needed.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The serial of one attached device, as the server reports it.
+struct DeviceEntry {
+    std::string serial;
+    bool operator==(const DeviceEntry& other) const { return serial == other.serial; }
+};
+
+// "host:devices" reply -> devices in state "device" first, then those "offline",
+// each group in reply order. Other states (unauthorized, ...) are left out.
+std::vector<DeviceEntry> ParseDeviceList(const std::string& reply);
+
+// "/data/local/tmp/%d.apk" (internal) or "/sdcard/tmp/%d.apk", from the 32-bit
+// millisecond tick count printed as a signed number.
+std::string TemporaryApkPath(uint32_t tickCount, bool internal);
+
+// The install commands in the order they may run.
+enum class InstallStep {
+    kWithMakerOption,  // "pm install -r -quom -f|-s PATH"
+    kWithLocation,     // "pm install -r -f|-s PATH"
+    kAnyLocation,      // "pm install -r PATH": the package manager picks the place
+    kDone,
+};
+
+std::string InstallRequest(InstallStep step, const std::string& path, bool internal);
+
+// What runs after `step` answered `reply`: a package manager without the maker's
+// option retries without it, then (current phones have no "-s") without any
+// location option, as does one that refuses only the location option; a plain failure other than
+// lack of storage retries once with the location left to the phone. At most three commands.
+InstallStep NextInstallStep(InstallStep step, const std::string& reply, bool internal);
+
+// "shell:rm PATH".
+std::string RemoveRequest(const std::string& path);
+
+// How long one Shell exchange may take before it is abandoned, by kind of command.
+struct ShellTimeLimits {
+    int installSeconds = 600;    // a large APK on a slow phone takes minutes
+    int uninstallSeconds = 120;  // removes code and data
+    int otherSeconds = 60;       // getprop, dumpsys, rm, location queries
+    int forwardSeconds = 30;     // a forward is the server's own work
+
+    int SecondsFor(const std::string& service) const;
+};

@@ -1,0 +1,68 @@
+#include <windows.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "adb_client.h"
+#include "adb_helper.h"
+#include "adb_helper_exchange.h"
+
+int AdbHelper::EnsureServer() {
+    if (probe_server() == 0) return 0;
+    return probe_server();
+}
+
+std::vector<DeviceEntry> AdbHelper::ListDevices() {
+    EnsureServer();
+    return ParseDeviceList(read_device_text().value_or(""));
+}
+
+std::string AdbHelper::Shell(const std::string& serial, const std::string& service) {
+    DirectExchange exchange(limits_.SecondsFor(service));
+    if (!exchange.Open(serial, service)) return "";
+    std::string output;
+    char chunk[2048 + 1];
+    for (;;) {
+        int n = exchange.Receive(chunk, 2048);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        chunk[n] = '\0';
+        output.append(chunk, strlen(chunk));  // a chunk counts up to its first zero byte
+    }
+    return output;
+}
+
+bool AdbHelper::ForwardPort(const std::string& serial, int localPort, int devicePort) {
+    std::string request = "host-serial:" + serial + ":forward:tcp:" + std::to_string(localPort) +
+                          ";tcp:" + std::to_string(devicePort);
+    DirectExchange exchange(limits_.forwardSeconds);
+    if (!exchange.Open(serial, request)) return false;
+    char reply[4];
+    return exchange.ReceiveExact(reply, 4) && memcmp(reply, "OKAY", 4) == 0;
+}
+
+bool AdbHelper::UninstallPackage(const std::string& serial, const std::string& package) {
+    return Shell(serial, "shell:pm uninstall " + package).find("Success") != std::string::npos;
+}
+
+std::string AdbHelper::Install(const std::string& serial, const std::string& localPath,
+                               bool internal, const PushProgress& progress) {
+    std::string remote = TemporaryApkPath(GetTickCount(), internal);
+    {
+        std::lock_guard<std::mutex> pushing(sync_push_lock());
+        set_transport_serial(serial);
+        if (sync_push(remote.c_str(), localPath.c_str(), progress) != 0) {
+            return "sync file failed:" + localPath;
+        }
+    }
+    std::string reply;
+    for (InstallStep step = InstallStep::kWithMakerOption; step != InstallStep::kDone;
+         step = NextInstallStep(step, reply, internal)) {
+        reply = Shell(serial, InstallRequest(step, remote, internal));
+    }
+    Shell(serial, RemoveRequest(remote));
+    return reply;
+}

@@ -1,0 +1,30 @@
+// What an install reply means: the package manager's text, classified.
+// No operating system needed.
+#pragma once
+#include <string>
+
+// The codes are shown to the user through fixed sentences and stay stable.
+enum class InstallOutcome : int {
+    Unrecognised = 0,
+    Succeeded = 1,
+    NoCertificates = 1001,
+    AlreadyExists = 1002,
+    NoSpaceLeft = 1003,
+    InsufficientStorage = 1004,
+    DexoptFailed = 1005,
+    VersionDowngrade = 1006,
+    OlderSdk = 1007,
+    NoMatchingAbis = 1008,
+    UserRestricted = 1009,
+    VerificationFailure = 1010,
+    TestOnly = 1011,
+    DeprecatedSdkVersion = 1012,
+};
+
+// The first matching text wins: "Success" before any failure, then the failure
+// codes in a fixed order. "Failure [CODE]" also matches the current phones'
+// "Failure [CODE: detail]". An empty reply, or a failed push, is Unrecognised.
+InstallOutcome ClassifyInstallReply(const std::string& reply);
+
+// A short stable name per code for logs and reports ("succeeded", "already_exists", ...).
+const char* InstallOutcomeName(InstallOutcome outcome);

@@ -1,0 +1,105 @@
+#include "adb_helper_replies.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> Serials(const std::vector<DeviceEntry>& devices) {
+    std::vector<std::string> serials;
+    for (const DeviceEntry& d : devices) serials.push_back(d.serial);
+    return serials;
+}
+
+TEST(DeviceList, Parse_DevicesFirstThenOffline) {
+    EXPECT_EQ(Serials(ParseDeviceList("A1\tdevice\nB2\toffline\nC3\tdevice\n")),
+              (std::vector<std::string>{"A1", "C3", "B2"}));
+    EXPECT_EQ(Serials(ParseDeviceList("127.0.0.1:40001\tunauthorized\n"
+                                      "emulator-5554\tdevice\n"
+                                      "X\tno permissions\n"
+                                      "127.0.0.1:40002\toffline\n")),
+              (std::vector<std::string>{"emulator-5554", "127.0.0.1:40002"}));
+    EXPECT_TRUE(ParseDeviceList("").empty());
+    EXPECT_TRUE(ParseDeviceList("\tdevice\n").empty());  // no serial
+    // The last line may lack its line end; a state word must match whole.
+    EXPECT_EQ(Serials(ParseDeviceList("S1\tdevices\nS2\tdevice")),
+              (std::vector<std::string>{"S2"}));
+}
+
+TEST(InstallCommands, TemporaryPath_SignedTickCount) {
+    EXPECT_EQ(TemporaryApkPath(123456, true), "/data/local/tmp/123456.apk");
+    EXPECT_EQ(TemporaryApkPath(123456, false), "/sdcard/tmp/123456.apk");
+    // After about 24.8 days of uptime the tick count reads as negative.
+    EXPECT_EQ(TemporaryApkPath(0x80000000u, true), "/data/local/tmp/-2147483648.apk");
+    EXPECT_EQ(TemporaryApkPath(0xFFFFFFFFu, false), "/sdcard/tmp/-1.apk");
+}
+
+TEST(InstallCommands, Requests_LocationLetter) {
+    const std::string path = "/data/local/tmp/7.apk";
+    EXPECT_EQ(InstallRequest(InstallStep::kWithMakerOption, path, true),
+              "shell:pm install -r -quom -f /data/local/tmp/7.apk");
+    EXPECT_EQ(InstallRequest(InstallStep::kWithMakerOption, path, false),
+              "shell:pm install -r -quom -s /data/local/tmp/7.apk");
+    EXPECT_EQ(InstallRequest(InstallStep::kWithLocation, path, false),
+              "shell:pm install -r -s /data/local/tmp/7.apk");
+    EXPECT_EQ(InstallRequest(InstallStep::kAnyLocation, path, false),
+              "shell:pm install -r /data/local/tmp/7.apk");
+    EXPECT_EQ(RemoveRequest(path), "shell:rm /data/local/tmp/7.apk");
+}
+
+// The replies of the virtual phones' package managers, one per situation.
+TEST(InstallCommands, NextStep_Fallbacks) {
+    const std::string kClassicUnknownQuom = "Error: Unknown option: -quom\r\n";
+    const std::string kModernUnknown =
+        "\nException occurred while executing 'install':\n"
+        "java.lang.IllegalArgumentException: Unknown option -%s\n"
+        "\tat com.android.server.pm.PackageManagerShellCommand.makeInstallParams(x.java:3012)\n";
+    auto modernUnknown = [&](const char* option) {
+        std::string text = kModernUnknown;
+        return text.replace(text.find("-%s"), 3, option);
+    };
+    const auto kMaker = InstallStep::kWithMakerOption;
+    const auto kLocation = InstallStep::kWithLocation;
+    const auto kAny = InstallStep::kAnyLocation;
+    const auto kDone = InstallStep::kDone;
+    const struct {
+        InstallStep step;
+        std::string reply;
+        bool internal;
+        InstallStep next;
+    } kCases[] = {
+        {kMaker, "\tpkg: /data/local/tmp/7.apk\r\nSuccess\r\n", true, kDone},
+        {kMaker, kClassicUnknownQuom, true, kLocation},
+        {kMaker, modernUnknown("-quom"), false, kLocation},
+        {kMaker, "Failure [INSTALL_FAILED_ALREADY_EXISTS]\r\n", true, kAny},
+        {kMaker, "Failure [INSTALL_FAILED_INSUFFICIENT_STORAGE]\r\n", true, kDone},
+        {kMaker, "Failure [INSTALL_FAILED_INSUFFICIENT_STORAGE: Failed to override]\n", false,
+         kDone},
+        {kMaker, "", true, kDone},                   // no answer at all: nothing to retry on
+        {kMaker, modernUnknown("-s"), false, kAny},  // knows -quom but not -s
+        {kLocation, "Failure [INSTALL_FAILED_DEXOPT]\r\n", true, kDone},
+        {kLocation, "Success\n", false, kDone},
+        {kLocation, modernUnknown("-s"), false, kAny},
+        {kLocation, "Error: Unknown option: -s\r\n", false, kAny},
+        {kLocation, modernUnknown("-f"), true, kAny},
+        {kLocation, modernUnknown("-f"), false, kDone},  // not the option that was sent
+        {kAny, modernUnknown("-r"), false, kDone},
+        {kAny, "Failure [INSTALL_FAILED_DEXOPT]\r\n", false, kDone},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(NextInstallStep(c.step, c.reply, c.internal), c.next)
+            << static_cast<int>(c.step) << " " << c.reply;
+    }
+}
+
+TEST(ShellTimeLimits, SecondsFor_KindOfCommand) {
+    ShellTimeLimits limits;
+    EXPECT_EQ(limits.SecondsFor("shell:pm install -r -quom -f /data/local/tmp/1.apk"), 600);
+    EXPECT_EQ(limits.SecondsFor("shell:pm uninstall io.appium.settings"), 120);
+    EXPECT_EQ(limits.SecondsFor("shell:getprop ro.product.model"), 60);
+    EXPECT_EQ(limits.SecondsFor("host-serial:X:forward:tcp:1;tcp:2"), 30);
+}
+
+}  // namespace
