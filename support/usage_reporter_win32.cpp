@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <memory>
+
 #include "http_request.h"
 #include "machine_id.h"
 #include "usage_query.h"
@@ -9,9 +11,8 @@
 namespace {
 
 DWORD WINAPI ReportThread(LPVOID argument) {
-    std::string* phoneModel = static_cast<std::string*>(argument);
+    std::unique_ptr<std::string> phoneModel(static_cast<std::string*>(argument));
     ReportUsage(*phoneModel);
-    delete phoneModel;
     return 0;
 }
 

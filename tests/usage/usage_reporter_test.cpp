@@ -28,6 +28,7 @@ std::vector<Request> LoggedRequests() {
     std::ifstream log(testenv::NativePath(testenv::Var("QUOM_USAGE_LOG")));
     std::string line;
     while (std::getline(log, line)) {
+        if (log.eof()) break;  // a line still being written
         Request request;
         std::size_t start = 0;
         while (start <= line.size()) {
