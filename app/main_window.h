@@ -4,6 +4,8 @@
 #pragma once
 #include <windows.h>
 #include <shellapi.h>
+// shellapi.h maps ExtractIcon to ExtractIconA, which would rename ApkInfo::ExtractIcon.
+#undef ExtractIcon
 
 #include <cstdint>
 #include <memory>
