@@ -1,0 +1,323 @@
+#include "skin_paint_win32.h"
+
+#include "skin_gdiplus_win32.h"
+
+#include <algorithm>
+
+#include "skin_text.h"
+
+namespace skin {
+
+using namespace Gdiplus;
+
+namespace {
+
+constexpr int kCheckBox = 14;   // checkbox square
+constexpr int kCheckGap = 6;    // between the square and the text
+constexpr int kImageGap = 6;    // between an image and the text after it
+
+const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
+
+Color Argb(std::uint32_t argb) { return Color(static_cast<ARGB>(argb)); }
+
+bool Visible(std::uint32_t argb) { return (argb >> 24) != 0; }
+
+// A rectangle with rounded corners (radius 0: a plain rectangle).
+void RoundedPath(GraphicsPath& path, REAL x, REAL y, REAL w, REAL h, REAL radius) {
+    radius = std::min({radius, w / 2, h / 2});
+    if (radius <= 0.5f) {
+        path.AddRectangle(RectF(x, y, w, h));
+        return;
+    }
+    const REAL d = radius * 2;
+    path.AddArc(x, y, d, d, 180, 90);
+    path.AddArc(x + w - d, y, d, d, 270, 90);
+    path.AddArc(x + w - d, y + h - d, d, d, 0, 90);
+    path.AddArc(x, y + h - d, d, d, 90, 90);
+    path.CloseFigure();
+}
+
+void FillRounded(Graphics& g, const Rect& r, REAL radius, std::uint32_t argb) {
+    SolidBrush brush(Argb(argb));
+    if (radius <= 0.5f) {
+        g.FillRectangle(&brush, r.x, r.y, r.w, r.h);
+        return;
+    }
+    GraphicsPath path;
+    RoundedPath(path, REAL(r.x), REAL(r.y), REAL(r.w), REAL(r.h), radius);
+    g.FillPath(&brush, &path);
+}
+
+void StrokeRounded(Graphics& g, const Rect& r, REAL radius, std::uint32_t argb, REAL width,
+                   bool dashed) {
+    Pen pen(Argb(argb), width);
+    if (dashed) pen.SetDashStyle(DashStyleDash);
+    GraphicsPath path;
+    // Inset by half the pen so the line lies inside and on whole pixels.
+    const REAL inset = width / 2;
+    RoundedPath(path, r.x + inset, r.y + inset, r.w - width, r.h - width, radius);
+    g.DrawPath(&pen, &path);
+}
+
+}  // namespace
+
+// The off-screen buffer: a DIB section selected into a memory DC, kept between paints.
+struct Painter::Buffer {
+    Buffer(HDC like, int width, int height) : w(width), h(height) {
+        dc = CreateCompatibleDC(like);
+        BITMAPINFO bi = {};
+        bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+        bi.bmiHeader.biWidth = width;
+        bi.bmiHeader.biHeight = -height;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        bitmap = CreateDIBSection(like, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        old = SelectObject(dc, bitmap);
+    }
+    ~Buffer() {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+
+    int w, h;
+    HDC dc;
+    HBITMAP bitmap;
+    HGDIOBJ old;
+};
+
+Painter::Painter(const SkinDoc& doc) : doc_(doc) {}
+Painter::~Painter() = default;
+
+void Painter::Paint(HDC target, SkinTree& tree, int w, int h) {
+    if (w <= 0 || h <= 0) return;
+    if (!buffer_ || buffer_->w != w || buffer_->h != h) {
+        buffer_.reset();
+        buffer_ = std::make_unique<Buffer>(target, w, h);
+    }
+    {
+        Graphics g(buffer_->dc);
+        g.SetSmoothingMode(SmoothingModeAntiAlias);
+        g.SetPixelOffsetMode(PixelOffsetModeHalf);
+        g.SetTextRenderingHint(TextRenderingHintAntiAliasGridFit);
+        g.SetInterpolationMode(InterpolationModeHighQualityBicubic);
+        g.Clear(Color(255, 255, 255, 255));
+        Draw(g, tree, tree.Root());
+    }
+    BitBlt(target, 0, 0, w, h, buffer_->dc, 0, 0, SRCCOPY);
+}
+
+void Painter::Draw(Graphics& g, SkinTree& tree, const Element& e) {
+    if (!e.visible) return;
+    if (e.itemIndex < 0 && (e.kind() == Kind::kTemplate || e.kind() == Kind::kPopup)) return;
+    const Rect r = tree.Absolute(e);
+    const State state = tree.StateOf(e);
+    const ElementDef& def = *e.def;
+    const std::uint32_t back = def.back.Get(e.kind() == Kind::kCheck ? kNormal : state);
+    if (Visible(back)) FillRounded(g, r, def.radius, back);
+    DrawContent(g, tree, e, r, state);
+    for (const auto& child : e.children) Draw(g, tree, *child);
+    if (e.kind() == Kind::kList) DrawList(g, tree, e, r);
+    const std::uint32_t border = def.border.Get(state);
+    if (Visible(border) && e.kind() != Kind::kCheck) {
+        StrokeRounded(g, r, def.radius, border, def.borderWidth, def.dashed);
+    }
+}
+
+void Painter::DrawContent(Graphics& g, SkinTree&, const Element& e, const Rect& r,
+                          State state) {
+    const ElementDef& def = *e.def;
+    if (e.kind() == Kind::kCheck) {
+        DrawCheck(g, e, r, state);
+        DrawText(g, e, r, state, r.x + def.padding + kCheckBox + kCheckGap);
+        return;
+    }
+    if (e.kind() == Kind::kPicture && e.image) {
+        const PixelImage& img = *e.image;
+        Bitmap bitmap(img.w, img.h, img.w * 4, PixelFormat32bppARGB,
+                      reinterpret_cast<BYTE*>(const_cast<std::uint32_t*>(img.argb.data())));
+        g.DrawImage(&bitmap, RectF(REAL(r.x), REAL(r.y), REAL(r.w), REAL(r.h)), 0, 0,
+                    REAL(img.w), REAL(img.h), UnitPixel);
+        return;
+    }
+    int textLeft = r.x + def.padding;
+    auto image = doc_.images.find(def.image);
+    if (image != doc_.images.end()) {
+        const ImageDef& img = image->second;
+        const REAL y = r.y + (r.h - img.h) / 2;
+        const bool alone = e.text.empty();
+        const REAL x = alone ? r.x + (r.w - img.w) / 2 : REAL(textLeft);
+        DrawVector(g, def.image, x, y, def.fore.Get(state));
+        if (!alone) textLeft += static_cast<int>(img.w) + kImageGap;
+    }
+    DrawText(g, e, r, state, textLeft);
+}
+
+void Painter::DrawCheck(Graphics& g, const Element& e, const Rect& r, State state) {
+    const ElementDef& def = *e.def;
+    const Rect box{r.x + def.padding, r.y + (r.h - kCheckBox) / 2, kCheckBox, kCheckBox};
+    const State boxState = state == kDisabled ? kDisabled : e.checked ? kChecked : state;
+    const std::uint32_t fill = def.back.Get(boxState);
+    if (Visible(fill)) FillRounded(g, box, 3, fill);
+    const std::uint32_t line = def.border.Get(boxState);
+    if (Visible(line)) StrokeRounded(g, box, 3, line, 1, false);
+    if (!e.checked) return;
+    Pen mark(Color(255, 255, 255, 255), 1.8f);
+    mark.SetLineJoin(LineJoinRound);
+    mark.SetStartCap(LineCapRound);
+    mark.SetEndCap(LineCapRound);
+    const PointF points[] = {PointF(box.x + 3.5f, box.y + 7.0f), PointF(box.x + 6.0f, box.y + 9.8f),
+                             PointF(box.x + 10.8f, box.y + 4.2f)};
+    g.DrawLines(&mark, points, 3);
+}
+
+void Painter::DrawList(Graphics& g, SkinTree& tree, const Element& list, const Rect& r) {
+    Region saved;
+    g.GetClip(&saved);
+    g.SetClip(RectF(REAL(r.x), REAL(r.y), REAL(r.w), REAL(r.h)), CombineModeIntersect);
+    const int h = tree.ItemHeight(list);
+    for (const auto& item : list.items) {
+        const int top = r.y + item->itemIndex * h - list.scroll;
+        if (top + h <= r.y || top >= r.y + r.h) continue;
+        Draw(g, tree, *item);
+    }
+    g.SetClip(&saved);
+    Rect thumb;
+    if (tree.ThumbRect(list, thumb)) FillRounded(g, thumb, thumb.w / 2.0f, list.def->thumb);
+}
+
+void Painter::DrawText(Graphics& g, const Element& e, const Rect& r, State state, int left) {
+    if (e.text.empty()) return;
+    const ElementDef& def = *e.def;
+    const std::uint32_t fore = def.fore.Get(state);
+    SolidBrush brush(Visible(fore) ? Argb(fore) : Color(255, 0, 0, 0));
+    StringFormat format(StringFormatFlagsNoWrap);
+    format.SetTrimming(StringTrimmingEllipsisCharacter);
+    format.SetLineAlignment(StringAlignmentCenter);
+    format.SetAlignment(def.align == Align::kCenter  ? StringAlignmentCenter
+                        : def.align == Align::kRight ? StringAlignmentFar
+                                                     : StringAlignmentNear);
+    const REAL right = REAL(r.x + r.w - def.padding);
+    const RectF box(REAL(left), REAL(r.y), std::max(0.0f, right - left), REAL(r.h));
+    Font& font = FontFor(def.font);
+    const std::u16string shown = Fitted(g, font, e.text, box.Width);
+    g.DrawString(W(shown), -1, &font, box, &format, &brush);
+}
+
+// The text, or its longest start followed by an ellipsis that fits in `width`
+// (GDI+ under Wine cuts long texts without the ellipsis it was asked for).
+std::u16string Painter::Fitted(Graphics& g, Font& font, const std::u16string& text, REAL width) {
+    auto fits = [&](const std::u16string& candidate) {
+        RectF bounds;
+        g.MeasureString(W(candidate), -1, &font, PointF(0, 0), &bounds);
+        return bounds.Width <= width;
+    };
+    if (fits(text)) return text;
+    size_t lo = 0, hi = text.size();  // text[0..lo) + ellipsis fits; [0..hi) does not
+    while (hi - lo > 1) {
+        const size_t mid = (lo + hi) / 2;
+        if (fits(text.substr(0, mid) + u"\u2026")) {
+            lo = mid;
+        } else {
+            hi = mid;
+        }
+    }
+    // Keep a surrogate pair whole.
+    if (lo > 0 && text[lo - 1] >= 0xD800 && text[lo - 1] <= 0xDBFF) --lo;
+    return text.substr(0, lo) + u"\u2026";
+}
+
+void Painter::DrawVector(Graphics& g, const std::string& name, REAL x, REAL y,
+                         std::uint32_t fore) {
+    const ImageDef& img = doc_.images.at(name);
+    Pen pen(Color(255, 0, 0, 0), 1);
+    pen.SetStartCap(LineCapRound);
+    pen.SetEndCap(LineCapRound);
+    pen.SetLineJoin(LineJoinRound);
+    SolidBrush brush(Color(0, 0, 0, 0));
+    bool stroke = true, fill = false;
+    for (const ImageOp& op : img.ops) {
+        const std::vector<float>& v = op.v;
+        const Color c = Argb(op.useFore ? fore : op.color);
+        std::vector<PointF> points;
+        for (size_t i = 0; i + 1 < v.size(); i += 2) points.emplace_back(x + v[i], y + v[i + 1]);
+        GraphicsPath path;
+        switch (op.op) {
+            case ImageOp::kStroke: pen.SetColor(c), pen.SetWidth(op.width), stroke = true; continue;
+            case ImageOp::kFill: brush.SetColor(c), fill = true; continue;
+            case ImageOp::kNoStroke: stroke = false; continue;
+            case ImageOp::kNoFill: fill = false; continue;
+            case ImageOp::kLine: path.AddLine(points[0], points[1]); break;
+            case ImageOp::kRect: path.AddRectangle(RectF(x + v[0], y + v[1], v[2], v[3])); break;
+            case ImageOp::kRoundRect: RoundedPath(path, x + v[0], y + v[1], v[2], v[3], v[4]); break;
+            case ImageOp::kEllipse: path.AddEllipse(RectF(x + v[0], y + v[1], v[2], v[3])); break;
+            case ImageOp::kArc: path.AddArc(RectF(x + v[0], y + v[1], v[2], v[3]), v[4], v[5]); break;
+            case ImageOp::kPolygon: path.AddPolygon(points.data(), INT(points.size())); break;
+            case ImageOp::kPolyline: path.AddLines(points.data(), INT(points.size())); break;
+        }
+        const bool closed = op.op != ImageOp::kLine && op.op != ImageOp::kArc &&
+                            op.op != ImageOp::kPolyline;
+        if (fill && closed) g.FillPath(&brush, &path);
+        if (stroke) g.DrawPath(&pen, &path);
+    }
+}
+
+Font& Painter::FontFor(const std::string& requested) {
+    const std::string name = requested.empty() ? "default" : requested;
+    auto cached = fonts_.find(name);
+    if (cached != fonts_.end()) return *cached->second;
+    auto def = doc_.fonts.find(name);
+    if (def == doc_.fonts.end()) def = doc_.fonts.find("default");
+    const FontDef& f = def->second;
+    // The first face that this system has; else its generic sans serif.
+    std::unique_ptr<FontFamily> family;
+    for (const std::string& face : f.faces) {
+        auto candidate = std::make_unique<FontFamily>(W(Utf8ToUtf16(face)));
+        if (candidate->GetLastStatus() == Ok) {
+            family = std::move(candidate);
+            break;
+        }
+    }
+    if (!family) family.reset(FontFamily::GenericSansSerif()->Clone());
+    int style = f.bold ? FontStyleBold : FontStyleRegular;
+    if (f.underline) style |= FontStyleUnderline;
+    auto font = std::make_unique<Font>(family.get(), f.size, style, UnitPixel);
+    Font& out = *font;
+    families_[name] = std::move(family);
+    fonts_[name] = std::move(font);
+    return out;
+}
+
+std::shared_ptr<const PixelImage> CopyBitmap(HBITMAP bitmap) {
+    BITMAP info;
+    if (!bitmap || !GetObjectW(bitmap, sizeof(info), &info) || info.bmWidth <= 0 ||
+        info.bmHeight == 0) {
+        return nullptr;
+    }
+    auto image = std::make_shared<PixelImage>();
+    image->w = info.bmWidth;
+    image->h = info.bmHeight < 0 ? -info.bmHeight : info.bmHeight;
+    image->argb.resize(static_cast<size_t>(image->w) * image->h);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = image->w;
+    bi.bmiHeader.biHeight = -image->h;  // top-down
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    HDC dc = GetDC(nullptr);
+    const int rows = GetDIBits(dc, bitmap, 0, image->h, image->argb.data(), &bi, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, dc);
+    if (rows != image->h) return nullptr;
+    // Bitmaps without an alpha channel read back with alpha 0: they are opaque.
+    const bool anyAlpha = std::any_of(image->argb.begin(), image->argb.end(),
+                                      [](std::uint32_t p) { return (p >> 24) != 0; });
+    if (!anyAlpha) {
+        for (std::uint32_t& p : image->argb) p |= 0xFF000000u;
+    }
+    return image;
+}
+
+}  // namespace skin

@@ -1,0 +1,53 @@
+// Draws an element tree with GDI+ into an off-screen buffer, then onto the window.
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "skin_tree.h"
+
+namespace Gdiplus {
+class Graphics;
+class Font;
+class FontFamily;
+}  // namespace Gdiplus
+
+namespace skin {
+
+class Painter {
+public:
+    explicit Painter(const SkinDoc& doc);
+    ~Painter();
+    Painter(const Painter&) = delete;
+    Painter& operator=(const Painter&) = delete;
+
+    // Paints the whole client area (w by h) of the tree onto `target`.
+    void Paint(HDC target, SkinTree& tree, int w, int h);
+
+private:
+    struct Buffer;
+    void Draw(Gdiplus::Graphics& g, SkinTree& tree, const Element& e);
+    void DrawContent(Gdiplus::Graphics& g, SkinTree& tree, const Element& e, const Rect& r,
+                     State state);
+    void DrawCheck(Gdiplus::Graphics& g, const Element& e, const Rect& r, State state);
+    void DrawList(Gdiplus::Graphics& g, SkinTree& tree, const Element& list, const Rect& r);
+    void DrawText(Gdiplus::Graphics& g, const Element& e, const Rect& r, State state, int left);
+    static std::u16string Fitted(Gdiplus::Graphics& g, Gdiplus::Font& font,
+                                 const std::u16string& text, float width);
+    void DrawVector(Gdiplus::Graphics& g, const std::string& image, float x, float y,
+                    std::uint32_t fore);
+    Gdiplus::Font& FontFor(const std::string& name);
+
+    const SkinDoc& doc_;
+    std::map<std::string, std::unique_ptr<Gdiplus::FontFamily>> families_;
+    std::map<std::string, std::unique_ptr<Gdiplus::Font>> fonts_;
+    std::unique_ptr<Buffer> buffer_;
+};
+
+// A copy of a bitmap's pixels (top-down ARGB); null for a null or unreadable bitmap.
+std::shared_ptr<const PixelImage> CopyBitmap(HBITMAP bitmap);
+
+}  // namespace skin

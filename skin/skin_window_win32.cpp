@@ -1,0 +1,153 @@
+#include "skin_window_win32.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+#include <windowsx.h>
+
+#include "skin.h"
+#include "skin_surface_win32.h"
+#include "skin_text.h"
+
+namespace skin {
+
+namespace {
+
+constexpr UINT_PTR kSubclassId = 0x536B6E;  // "Skn"
+
+}  // namespace
+
+SkinWindow::SkinWindow(RealSkin& owner, HWND hwnd, std::shared_ptr<const SkinDoc> doc,
+                       const ElementDef& window, const Trace* trace)
+    : owner_(owner), hwnd_(hwnd), tree_(doc, window, trace), painter_(*doc) {}
+
+SkinWindow* SkinWindow::Attach(RealSkin& owner, HWND hwnd, std::shared_ptr<const SkinDoc> doc,
+                               const ElementDef& window, const Trace* trace) {
+    auto* w = new SkinWindow(owner, hwnd, std::move(doc), window, trace);
+    if (!SetWindowSubclass(hwnd, Proc, kSubclassId, reinterpret_cast<DWORD_PTR>(w))) {
+        delete w;
+        return nullptr;
+    }
+    // The skin decides the client size; the frame (if any) stays as the window has it.
+    RECT r = {0, 0, window.rect.w, window.rect.h};
+    AdjustWindowRectEx(&r, GetWindowLongW(hwnd, GWL_STYLE), FALSE,
+                       GetWindowLongW(hwnd, GWL_EXSTYLE));
+    SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    w->Invalidate();
+    return w;
+}
+
+void SkinWindow::Detach() {
+    RemoveWindowSubclass(hwnd_, Proc, kSubclassId);
+    owner_.Forget(this);
+    InvalidateRect(hwnd_, nullptr, TRUE);
+    delete this;
+}
+
+void SkinWindow::RedrawNow() const {
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+LRESULT CALLBACK SkinWindow::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
+                                  DWORD_PTR self) {
+    auto* w = reinterpret_cast<SkinWindow*>(self);
+    if (msg == WM_NCDESTROY) {
+        w->Detach();
+        return DefSubclassProc(hwnd, msg, wp, lp);
+    }
+    return w->Handle(msg, wp, lp);
+}
+
+void SkinWindow::TrackLeave() {
+    if (trackingLeave_) return;
+    TRACKMOUSEEVENT tme = {sizeof(tme), TME_LEAVE, hwnd_, 0};
+    trackingLeave_ = TrackMouseEvent(&tme) != FALSE;
+}
+
+void SkinWindow::Paint(HDC dc) {
+    RECT client;
+    GetClientRect(hwnd_, &client);
+    painter_.Paint(dc, tree_, client.right, client.bottom);
+}
+
+void SkinWindow::OnClick(Element& e) {
+    if (e.kind() == Kind::kLink && !e.def->url.empty()) {
+        const std::u16string url = Utf8ToUtf16(e.def->url);
+        ShellExecuteW(hwnd_, L"open", reinterpret_cast<const wchar_t*>(url.c_str()), nullptr,
+                      nullptr, SW_SHOWNORMAL);
+    }
+    // Posted, not sent: the handler may close this window or run a modal loop.
+    PostMessageW(hwnd_, UM_CONTROL_CLICKED, reinterpret_cast<WPARAM>(RefOf(&e)), 0);
+}
+
+LRESULT SkinWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
+    const int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
+    switch (msg) {
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd_, &ps);
+            Paint(dc);
+            EndPaint(hwnd_, &ps);
+            return 0;
+        }
+        case WM_PRINTCLIENT:
+            Paint(reinterpret_cast<HDC>(wp));
+            return 0;
+        case WM_MOUSEMOVE:
+            TrackLeave();
+            if (tree_.MouseMove(x, y)) Invalidate();
+            break;
+        case WM_MOUSELEAVE:
+            trackingLeave_ = false;
+            if (tree_.MouseLeave()) Invalidate();
+            break;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            SetCapture(hwnd_);
+            if (tree_.MouseDown(x, y)) Invalidate();
+            return 0;
+        case WM_LBUTTONUP: {
+            bool redraw = false;
+            Element* clicked = tree_.MouseUp(x, y, redraw);
+            if (GetCapture() == hwnd_) ReleaseCapture();
+            Invalidate();
+            if (clicked) OnClick(*clicked);
+            return 0;
+        }
+        case WM_CAPTURECHANGED:
+            if (tree_.CaptureLost()) Invalidate();
+            break;
+        case WM_MOUSEWHEEL: {
+            POINT pt = {x, y};
+            ScreenToClient(hwnd_, &pt);
+            if (tree_.Wheel(pt.x, pt.y, GET_WHEEL_DELTA_WPARAM(wp))) Invalidate();
+            return 0;
+        }
+        case WM_SETCURSOR: {
+            if (LOWORD(lp) != HTCLIENT) break;
+            POINT pt;
+            GetCursorPos(&pt);
+            ScreenToClient(hwnd_, &pt);
+            Element* target = tree_.ClickableAt(pt.x, pt.y);
+            if (!target || !tree_.IsEnabled(*target)) break;
+            SetCursor(LoadCursor(nullptr, IDC_HAND));
+            return TRUE;
+        }
+        case WM_NCHITTEST: {
+            const LRESULT hit = DefSubclassProc(hwnd_, msg, wp, lp);
+            POINT pt = {x, y};
+            ScreenToClient(hwnd_, &pt);
+            return hit == HTCLIENT && tree_.InDragArea(pt.x, pt.y) ? HTCAPTION : hit;
+        }
+        case WM_ENTERIDLE:
+            if (wp == MSGF_MENU) owner_.MenuIdle(reinterpret_cast<HWND>(lp));
+            break;
+        default:
+            break;
+    }
+    return DefSubclassProc(hwnd_, msg, wp, lp);
+}
+
+}  // namespace skin

@@ -1,0 +1,48 @@
+// One skinned window: a subclass of the program's window that paints the element
+// tree double-buffered and turns mouse input into clicks.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+
+#include "skin_paint_win32.h"
+#include "skin_tree.h"
+
+namespace skin {
+
+class RealSkin;
+
+class SkinWindow {
+public:
+    // Subclasses `hwnd` (replacing an earlier skin on it) and sizes its client area.
+    static SkinWindow* Attach(RealSkin& owner, HWND hwnd, std::shared_ptr<const SkinDoc> doc,
+                              const ElementDef& window, const Trace* trace);
+    // Leaves the window to its own procedure and frees the tree.
+    void Detach();
+
+    SkinTree& Tree() { return tree_; }
+    HWND Hwnd() const { return hwnd_; }
+    void Invalidate() const { InvalidateRect(hwnd_, nullptr, FALSE); }
+    void RedrawNow() const;
+
+private:
+    SkinWindow(RealSkin& owner, HWND hwnd, std::shared_ptr<const SkinDoc> doc,
+               const ElementDef& window, const Trace* trace);
+    ~SkinWindow() = default;
+
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
+                                 DWORD_PTR self);
+    LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
+    void Paint(HDC dc);
+    void OnClick(Element& e);
+    void TrackLeave();
+
+    RealSkin& owner_;
+    HWND hwnd_;
+    SkinTree tree_;
+    Painter painter_;
+    bool trackingLeave_ = false;
+};
+
+}  // namespace skin
