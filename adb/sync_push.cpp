@@ -51,8 +51,14 @@ bool write_header(int fd, const char* id, uint32_t value) {
     return write_exact(fd, header, kSyncHeaderSize) == 0;
 }
 
-bool write_text(int fd, const std::string& text) {
-    return write_exact(fd, text.data(), static_cast<int>(text.size())) == 0;
+// A header and its text in one write: a second small write would wait for the
+// server's delayed acknowledgement of the first (tens of milliseconds per request).
+bool write_request(int fd, const char* id, const std::string& text) {
+    std::string request(kSyncHeaderSize, '\0');
+    PutSyncHeader(reinterpret_cast<unsigned char*>(&request[0]), id,
+                  static_cast<uint32_t>(text.size()));
+    request += text;
+    return write_exact(fd, request.data(), static_cast<int>(request.size())) == 0;
 }
 
 // The phone's answer after DONE: 0 for OKAY; -1 with the reason written otherwise.
@@ -98,10 +104,8 @@ void transfer_meter_report() {
 void sync_finish(int fd) { write_header(fd, kSyncQuit, 0); }
 
 int sync_stat_mode(int fd, const char* remotePath, uint32_t* mode) {
-    int length = static_cast<int>(strlen(remotePath));
-    if (!write_header(fd, kSyncStat, length) || write_exact(fd, remotePath, length) != 0) {
-        return -1;
-    }
+    std::string path = remotePath;
+    if (!write_request(fd, kSyncStat, path)) return -1;
     unsigned char reply[kSyncStatReplySize];
     if (read_exact(fd, reply, kSyncStatReplySize) != 0 || !HasSyncId(reply, kSyncStat)) return -1;
     *mode = ReadLe32(reply + 4);
@@ -139,10 +143,7 @@ int sync_send_file(unique_fd& connection, const char* localPath, const char* rem
     std::string path = remotePath;
     if (path.size() > kSyncMaxRemotePath) return protocol_failure(connection);
     std::string suffix = SendModeSuffix(mode);
-    if (!write_header(fd, kSyncSend, static_cast<uint32_t>(path.size() + suffix.size())) ||
-        !write_text(fd, path) || !write_text(fd, suffix)) {
-        return protocol_failure(connection);
-    }
+    if (!write_request(fd, kSyncSend, path + suffix)) return protocol_failure(connection);
     if ((mode & kModeTypeMask) != kModeRegular) return protocol_failure(connection);
 
     int sent = sync_send_data(fd, localPath, progress, size);

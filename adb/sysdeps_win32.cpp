@@ -277,6 +277,11 @@ int socket_loopback_client() {
         _fh_close(slot);
         return -1;
     }
+    // Requests go out as several small writes; without this each waits for the
+    // server's delayed acknowledgement of the one before.
+    BOOL noDelay = TRUE;
+    setsockopt(slot->u.socket, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay),
+               sizeof noDelay);
     snprintf(slot->name, sizeof slot->name, "%d(lo-client:%s%d)", slot_number(slot), "", port);
     return slot_number(slot);
 }

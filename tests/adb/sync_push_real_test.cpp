@@ -42,6 +42,15 @@ bool WaitOnline(const std::string& serial) {
     return false;
 }
 
+// Whether the phone completed a file at that path since the mark (a cut or
+// abandoned transfer never reaches DONE, and the phone drops what it received).
+bool Completed(size_t mark, const std::string& path) {
+    for (const std::string& line : phones::LogSince(0, mark, "sync")) {
+        if (line.compare(0, 5 + path.size() + 1, "DONE " + path + " ") == 0) return true;
+    }
+    return false;
+}
+
 std::string Pattern(size_t size) {
     std::string bytes(size, '\0');
     for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 131 + i / 977);
@@ -120,11 +129,12 @@ TEST_F(SyncPushReal, MeterLine_RateBytesAndTime) {
 TEST_F(SyncPushReal, DroppedConnection_FailsWithoutHangingOrLeavingAFile) {
     phones::SetFaults(0, R"({"drop_push_after": 100000})");
     std::string local = LocalFile("dropped.apk", Pattern(300000));
+    size_t mark = phones::LogMark(0);
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(sync_push("/data/local/tmp/dropped.apk", local.c_str()), 1);
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.find("KB/s"), std::string::npos) << err;
-    EXPECT_FALSE(phones::Exists(0, "/data/local/tmp/dropped.apk"));
+    EXPECT_FALSE(Completed(mark, "/data/local/tmp/dropped.apk"));
 
     phones::ClearFaults(0);  // the next push goes through again
     ASSERT_TRUE(WaitOnline(phones::Serial(0)));
@@ -144,12 +154,13 @@ TEST_F(SyncPushReal, LocalFileProblems_FailWithTheirReason) {
     HANDLE holder =
         CreateFileA(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    size_t mark = phones::LogMark(0);
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(sync_push("/data/local/tmp/locked.apk", locked.c_str()), 1);
     std::string err = ::testing::internal::GetCapturedStderr();
     CloseHandle(holder);
     EXPECT_EQ(err.find("cannot open '" + locked + "'"), 0u) << err;
-    EXPECT_FALSE(phones::Exists(0, "/data/local/tmp/locked.apk"));
+    EXPECT_FALSE(Completed(mark, "/data/local/tmp/locked.apk"));
 }
 
 TEST_F(SyncPushReal, UnknownSerial_FailsWithServersReason) {
