@@ -48,7 +48,8 @@ def theirs(world, local):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--runs", type=int, default=15,
+                        help="runs of each; the phone and a shared machine make single runs noisy")
     parser.add_argument("--megabytes", type=int, default=100)
     parser.add_argument("--build", default=os.path.join(REPO, "build", "win"))
     args = parser.parse_args()
