@@ -1,0 +1,80 @@
+#include <windows.h>
+
+#include "apk_info.h"
+#include "badging_parser.h"
+#include "process_runner.h"
+#include "size_text.h"
+#include "text_codec.h"
+#include "zip_reader.h"
+
+ApkInfo::ApkInfo() {
+    LoadAllPermissions();
+    LoadRiskyPermissions();
+    lock.Reset(CreateEventA(nullptr, FALSE, TRUE, nullptr));
+}
+
+void ApkInfo::LoadAllPermissions() { FillGeneralPermissions(allPermissions); }
+
+void ApkInfo::LoadRiskyPermissions() { FillRiskyPermissions(riskyPermissions); }
+
+std::string ApkInfo::BuildBadgingCommand() const {
+    if (apkPath.empty() || toolPath.empty()) return "";
+    return toolPath + " d badging \"" + apkPath + "\"";
+}
+
+std::string ApkInfo::Utf8ToAnsi(const char* bytes, size_t length) const {
+    return ConvertUtf8ToAnsi(bytes, length);
+}
+
+void ApkInfo::ClearReading() {
+    label.clear();
+    packageName.clear();
+    iconPath.clear();
+    versionName.clear();
+    versionCode.clear();
+    sdkText.clear();
+    sizeText.clear();
+    permissionText.clear();
+    riskyPermissionText.clear();
+    installState = kStateUnknown;
+}
+
+void ApkInfo::ReadBadging() {
+    std::string out = CaptureOutput(BuildBadgingCommand().c_str());
+    if (!out.empty()) out = Utf8ToAnsi(out.data(), out.size());
+    if (IsDumpFailure(out)) {
+        ClearReading();
+        return;
+    }
+    BadgingFields fields = ParseBadging(out);
+    label = fields.label;
+    packageName = fields.packageName;
+    versionCode = fields.versionCode;
+    versionName = fields.versionName;
+    sdkText = fields.sdkText;
+    SortPermissions(out, riskyPermissions, allPermissions, &permissionText, &riskyPermissionText);
+    ReadSizeText();
+    iconPath = fields.iconPath;
+    QueryInstalledState();
+}
+
+void ApkInfo::ReadSizeText() {
+    Win32Handle file(CreateFileA(apkPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        sizeText.clear();
+        return;
+    }
+    sizeText = FormatSizeText(GetFileSize(file.Get(), nullptr));
+}
+
+void ApkInfo::ExtractIcon(const std::string& destinationPath) {
+    ZipReader* archive = nullptr;
+    if (OpenArchive(apkPath.c_str(), &archive) != 0) return;
+    int index = -1;
+    ZipEntryInfo info{};
+    if (FindItem(archive, iconPath.c_str(), &index, &info) == 0) {
+        UnzipItemToFile(archive, index, destinationPath.c_str());
+    }
+    CloseArchive(archive);
+}

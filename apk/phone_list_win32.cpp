@@ -1,0 +1,133 @@
+#include <windows.h>
+
+#include "apk_info.h"
+#include "install_outcome.h"
+#include "text_codec.h"
+
+namespace {
+
+const char kModelRequest[] = "shell:getprop ro.product.model";
+
+// Holds `lock` for one operation when the 1 ms try succeeds.
+class PhoneListLock {
+public:
+    explicit PhoneListLock(ApkInfo& info) : info_(info), held_(info.TryTakeLock()) {}
+    ~PhoneListLock() {
+        if (held_) info_.ReleaseLock();
+    }
+    PhoneListLock(const PhoneListLock&) = delete;
+    PhoneListLock& operator=(const PhoneListLock&) = delete;
+    bool held() const { return held_; }
+
+private:
+    ApkInfo& info_;
+    bool held_;
+};
+
+}  // namespace
+
+bool ApkInfo::TryTakeLock() {
+    // Only a timeout means busy; any other outcome counts as taken.
+    if (WaitForSingleObject(lock.Get(), 1) == WAIT_TIMEOUT) return false;
+    ResetEvent(lock.Get());
+    return true;
+}
+
+void ApkInfo::ReleaseLock() { SetEvent(lock.Get()); }
+
+std::string ApkInfo::AdbShell(const std::string& serial, const std::string& service) {
+    std::lock_guard<std::mutex> one(adbMutex_);
+    return adb.Shell(serial, service);
+}
+
+std::string ApkInfo::AdbInstall(const std::string& serial, const std::string& localPath,
+                                bool internal) {
+    std::lock_guard<std::mutex> one(adbMutex_);
+    return adb.Install(serial, localPath, internal);
+}
+
+std::vector<DeviceEntry> ApkInfo::AdbListDevices() {
+    std::lock_guard<std::mutex> one(adbMutex_);
+    return adb.ListDevices();
+}
+
+void ApkInfo::ClearPhones() {
+    std::lock_guard<std::mutex> list(phonesMutex_);
+    currentPhone.reset();
+    phones.clear();
+}
+
+void ApkInfo::AppendPhone(const std::shared_ptr<PhoneEntry>& entry) {
+    std::lock_guard<std::mutex> list(phonesMutex_);
+    phones.push_back(entry);
+}
+
+PhoneList ApkInfo::CopyPhones() const {
+    std::lock_guard<std::mutex> list(phonesMutex_);
+    return phones;
+}
+
+bool ApkInfo::RefreshPhones() {
+    PhoneListLock held(*this);
+    if (!held.held()) return true;
+    ClearPhones();
+    std::vector<DeviceEntry> devices = AdbListDevices();
+    if (devices.empty()) return false;
+    for (const DeviceEntry& device : devices) {
+        auto entry = std::make_shared<PhoneEntry>();
+        entry->serial = device.serial;
+        entry->model = AdbShell(entry->serial, kModelRequest);
+        AppendPhone(entry);
+    }
+    return true;
+}
+
+bool ApkInfo::SelectPhone(unsigned index) {
+    PhoneListLock held(*this);
+    if (!held.held()) return false;
+    if (index >= phones.size()) return false;
+    currentPhone = phones[index];
+    return true;
+}
+
+std::string ApkInfo::CurrentSerial() {
+    PhoneListLock held(*this);
+    if (!held.held() || !currentPhone) return "";
+    return currentPhone->serial;
+}
+
+std::string ApkInfo::CurrentModel() {
+    PhoneListLock held(*this);
+    if (!held.held() || !currentPhone) return "";
+    return currentPhone->model;
+}
+
+void ApkInfo::QueryInstalledState() {
+    // The name comes from the file; only a well-formed one may reach the phone's shell.
+    if (!IsValidPackageName(packageName)) {
+        installState = apkPath.empty() ? kStateUnknown : kStateNotInstalled;
+        return;
+    }
+    std::string serial = CurrentSerial();
+    std::string reply = AdbShell(serial, InstalledVersionRequest(packageName));
+    if (!reply.empty()) reply = Utf8ToAnsi(reply.data(), reply.size());
+    installState = InstalledStateFromReply(reply, versionCode, !apkPath.empty());
+}
+
+int ApkInfo::InstallWithLocation(bool toSdCard, const std::string& serial) {
+    LocationForm form = LocationForm::kUnknown;
+    int current = -1;
+    if (ReadHyphenatedLocation(AdbShell(serial, kGetLocationHyphenated), &current)) {
+        form = LocationForm::kHyphenated;
+    } else if (ReadJoinedLocation(AdbShell(serial, kGetLocationJoined), &current)) {
+        form = LocationForm::kJoined;
+    }
+    bool changed = false;
+    if (form != LocationForm::kUnknown && current != WantedLocation(toSdCard)) {
+        AdbShell(serial, SetLocationRequest(form, WantedLocation(toSdCard)));
+        changed = true;
+    }
+    std::string reply = AdbInstall(serial, apkPath, !toSdCard);
+    if (changed) AdbShell(serial, SetLocationRequest(form, current));
+    return static_cast<int>(ClassifyInstallReply(reply));
+}

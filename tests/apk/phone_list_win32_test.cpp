@@ -1,0 +1,245 @@
+// The phone list, installed-version query and install with install location, against
+// virtual phones behind a private real ADB server (see tests/apk/CMakeLists.txt for
+// the phones). The phones log every service they are asked for; the tests read it.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "apk_info.h"
+#include "install_outcome.h"
+#include "test_env.h"
+
+namespace {
+
+enum Phone { kModern = 0, kGingerbread = 1, kOffline = 2 };
+
+std::vector<std::string> SplitList(const std::string& text) {
+    std::vector<std::string> items;
+    std::stringstream in(text);
+    for (std::string item; std::getline(in, item, ',');) items.push_back(item);
+    return items;
+}
+
+std::string Serial(Phone phone) { return SplitList(testenv::Var("QUOM_PHONE_SERIALS")).at(phone); }
+
+// The services a phone was asked for, in order, from its log ("SEQ service TEXT").
+std::vector<std::string> Services(Phone phone) {
+    std::string state = SplitList(testenv::Var("QUOM_PHONE_STATES")).at(phone);
+    std::ifstream log(testenv::NativePath(state + ".log"));
+    std::vector<std::string> services;
+    for (std::string line; std::getline(log, line);) {
+        std::stringstream words(line);
+        std::string seq, kind;
+        words >> seq >> kind;
+        if (kind != "service") continue;
+        std::string text;
+        std::getline(words >> std::ws, text);
+        services.push_back(text);
+    }
+    return services;
+}
+
+class PhoneListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(SplitList(testenv::Var("QUOM_PHONE_SERIALS")).size(), 3u);
+        ASSERT_TRUE(info.RefreshPhones());
+    }
+    void Select(Phone phone) {
+        for (unsigned i = 0; i < info.phones.size(); ++i) {
+            if (info.phones[i]->serial == Serial(phone)) {
+                ASSERT_TRUE(info.SelectPhone(i));
+                return;
+            }
+        }
+        FAIL() << "phone not listed: " << Serial(phone);
+    }
+    // Services a phone got since `mark` (a count from Services()).
+    std::vector<std::string> ServicesSince(Phone phone, size_t mark) {
+        std::vector<std::string> all = Services(phone);
+        return std::vector<std::string>(all.begin() + std::min(mark, all.size()), all.end());
+    }
+    int Location(Phone phone) {
+        return LeadingInt(info.adb.Shell(Serial(phone), "shell:pm get-install-location"));
+    }
+
+    ApkInfo info;
+};
+
+TEST_F(PhoneListTest, Refresh_ListsEveryPhoneOfflineLast) {
+    ASSERT_EQ(info.phones.size(), 3u);
+    EXPECT_EQ(info.currentPhone, nullptr);
+    std::vector<std::string> online = {info.phones[0]->serial, info.phones[1]->serial};
+    std::sort(online.begin(), online.end());
+    std::vector<std::string> expected = {Serial(kModern), Serial(kGingerbread)};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(online, expected);
+    EXPECT_EQ(info.phones[2]->serial, Serial(kOffline));
+    EXPECT_EQ(info.phones[2]->model, "");  // an offline phone does not answer
+    for (int i = 0; i < 2; ++i) {
+        // The whole reply, with the line end each generation prints.
+        bool modern = info.phones[i]->serial == Serial(kModern);
+        EXPECT_EQ(info.phones[i]->model, modern ? "Pixel 7\n" : "Old Phone\r\n");
+    }
+}
+
+TEST_F(PhoneListTest, SelectPhone_KeepsSelectionOnBadIndex) {
+    EXPECT_EQ(info.CurrentSerial(), "");
+    EXPECT_EQ(info.CurrentModel(), "");
+    ASSERT_TRUE(info.SelectPhone(1));
+    EXPECT_EQ(info.CurrentSerial(), info.phones[1]->serial);
+    EXPECT_EQ(info.CurrentModel(), info.phones[1]->model);
+    EXPECT_FALSE(info.SelectPhone(3));
+    EXPECT_FALSE(info.SelectPhone(UINT_MAX));
+    EXPECT_EQ(info.CurrentSerial(), info.phones[1]->serial);
+    ASSERT_TRUE(info.RefreshPhones());
+    EXPECT_EQ(info.CurrentSerial(), "");  // a refresh drops the selection
+}
+
+TEST_F(PhoneListTest, Lock_BusyOperationsGiveUp) {
+    ASSERT_TRUE(info.SelectPhone(0));
+    PhoneList before = info.CopyPhones();
+    ASSERT_TRUE(info.TryTakeLock());
+    EXPECT_TRUE(info.RefreshPhones());
+    EXPECT_EQ(info.CopyPhones(), before);  // untouched: the very same entries
+    EXPECT_FALSE(info.SelectPhone(1));
+    EXPECT_EQ(info.CurrentSerial(), "");
+    EXPECT_EQ(info.CurrentModel(), "");
+    info.ReleaseLock();
+    EXPECT_EQ(info.CurrentSerial(), before[0]->serial);
+}
+
+// A copy handed to another thread stays usable while refreshes replace the list.
+TEST_F(PhoneListTest, CopyPhones_EntriesOutliveRefreshes) {
+    PhoneList first = info.CopyPhones();
+    std::atomic<bool> done{false};
+    std::thread refresher([&] {
+        for (int i = 0; i < 10; ++i) info.RefreshPhones();
+        done = true;
+    });
+    do {
+        for (const auto& entry : info.CopyPhones()) {
+            EXPECT_FALSE(entry->serial.empty());
+        }
+    } while (!done);
+    refresher.join();
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_EQ(first[2]->serial, Serial(kOffline));
+    EXPECT_NE(info.CopyPhones()[2], first[2]);
+}
+
+// The gingerbread phone holds com.example.app at 12 and prints the dumpsys line
+// "    versionCode=12 targetSdk=10".
+TEST_F(PhoneListTest, InstalledState_ComparesWithThePhone) {
+    Select(kGingerbread);
+    info.apkPath = "x.apk";
+    info.packageName = "com.example.app";
+    const struct {
+        const char* mine;
+        int state;
+    } kCases[] = {{"12", kStateSame}, {"13", kStateOlder}, {"9", kStateNewer}};
+    for (const auto& c : kCases) {
+        info.versionCode = c.mine;
+        info.QueryInstalledState();
+        EXPECT_EQ(info.installState, c.state) << c.mine;
+    }
+    info.packageName = "com.example.absent";
+    info.QueryInstalledState();
+    EXPECT_EQ(info.installState, kStateNotInstalled);
+    info.apkPath.clear();
+    info.QueryInstalledState();
+    EXPECT_EQ(info.installState, kStateUnknown);
+}
+
+// The modern phone holds io.appium.settings 192: reading the real APK finds the same.
+TEST_F(PhoneListTest, ReadBadging_SameVersionOnThePhone) {
+    Select(kModern);
+    info.toolPath = testenv::AaptExePath();
+    info.apkPath = testenv::RealApkPath();
+    info.ReadBadging();
+    EXPECT_EQ(info.versionCode, "192");
+    EXPECT_EQ(info.installState, kStateSame);
+}
+
+// A package name from a crafted APK must not reach the phone's shell.
+TEST_F(PhoneListTest, InstalledState_CraftedNameSendsNothing) {
+    Select(kModern);
+    info.apkPath = "x.apk";
+    info.versionCode = "1";
+    for (const char* name : {"io.appium.settings;echo pwned", "io.appium.settings | sh", "a.b'c",
+                             "io.appium.settings$(reboot)", ""}) {
+        size_t mark = Services(kModern).size();
+        info.packageName = name;
+        info.QueryInstalledState();
+        EXPECT_EQ(info.installState, kStateNotInstalled) << name;
+        EXPECT_EQ(ServicesSince(kModern, mark), std::vector<std::string>()) << name;
+    }
+    info.apkPath.clear();
+    info.QueryInstalledState();
+    EXPECT_EQ(info.installState, kStateUnknown);
+}
+
+TEST_F(PhoneListTest, Install_HyphenatedFormSetsThenRestores) {
+    info.apkPath = testenv::RealApkPath();
+    ASSERT_EQ(Location(kModern), 0);
+    size_t mark = Services(kModern).size();
+    EXPECT_EQ(info.InstallWithLocation(true, Serial(kModern)),
+              static_cast<int>(InstallOutcome::Succeeded));
+    std::vector<std::string> sent = ServicesSince(kModern, mark);
+    ASSERT_GE(sent.size(), 4u);
+    EXPECT_EQ(sent[0], "shell:pm get-install-location");
+    EXPECT_EQ(sent[1], "shell:pm set-install-location 2");
+    EXPECT_EQ(sent.back(), "shell:pm set-install-location 0");
+    EXPECT_EQ(Location(kModern), 0);
+
+    mark = Services(kModern).size();
+    EXPECT_EQ(info.InstallWithLocation(false, Serial(kModern)),
+              static_cast<int>(InstallOutcome::Succeeded));
+    sent = ServicesSince(kModern, mark);
+    EXPECT_EQ(sent[1], "shell:pm set-install-location 1");
+    EXPECT_EQ(sent.back(), "shell:pm set-install-location 0");
+}
+
+TEST_F(PhoneListTest, Install_NoLocationCommandWhenItMatches) {
+    info.apkPath = testenv::RealApkPath();
+    info.adb.Shell(Serial(kModern), "shell:pm set-install-location 2");
+    size_t mark = Services(kModern).size();
+    EXPECT_EQ(info.InstallWithLocation(true, Serial(kModern)),
+              static_cast<int>(InstallOutcome::Succeeded));
+    std::vector<std::string> sent = ServicesSince(kModern, mark);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent[0], "shell:pm get-install-location");
+    for (const std::string& service : sent) {
+        EXPECT_EQ(service.find("set-install-location"), std::string::npos) << service;
+    }
+    info.adb.Shell(Serial(kModern), "shell:pm set-install-location 0");
+}
+
+// Android 2.3 knows only the joined commands; it also refuses this APK (minimum SDK 26).
+TEST_F(PhoneListTest, Install_JoinedFormOnOldPhones) {
+    info.apkPath = testenv::RealApkPath();
+    size_t mark = Services(kGingerbread).size();
+    EXPECT_EQ(info.InstallWithLocation(false, Serial(kGingerbread)),
+              static_cast<int>(InstallOutcome::OlderSdk));
+    std::vector<std::string> sent = ServicesSince(kGingerbread, mark);
+    ASSERT_GE(sent.size(), 5u);
+    EXPECT_EQ(sent[0], "shell:pm get-install-location");
+    EXPECT_EQ(sent[1], "shell:pm getInstallLocation");
+    EXPECT_EQ(sent[2], "shell:pm setInstallLocation 1");
+    EXPECT_EQ(sent.back(), "shell:pm setInstallLocation 0");
+}
+
+TEST_F(PhoneListTest, Install_OfflinePhoneGetsNoCommand) {
+    info.apkPath = testenv::RealApkPath();
+    EXPECT_EQ(info.InstallWithLocation(true, Serial(kOffline)),
+              static_cast<int>(InstallOutcome::Unrecognised));
+    EXPECT_EQ(Services(kOffline), std::vector<std::string>());
+}
+
+}  // namespace
