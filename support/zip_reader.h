@@ -6,7 +6,8 @@
 
 enum ZipResult : int32_t {
     kZipOk = 0,
-    kZipCannotOpenFile = 0x200,       // the archive or a destination cannot be opened/created
+    kZipCannotOpenFile = 0x200,       // the archive or a destination cannot be opened/created,
+                                      // or a directory entry would leave the base folder
     kZipDataFailed = 0x400,           // reading or inflating the data, or writing it, failed
     kZipNotFound = 0x500,             // no entry has that name
     kZipLocalHeaderMismatch = 0x700,  // local header disagrees with (or its central record
