@@ -36,6 +36,7 @@ struct Element {
     bool Clickable() const;
 
     SkinTree& tree;
+    const std::uint32_t id;  // what the program holds as its reference
     const ElementDef* def;
     Element* parent;
     std::vector<std::unique_ptr<Element>> children;

@@ -36,8 +36,9 @@ void RealSkin::Forget(SkinWindow* window) {
 
 std::pair<Element*, SkinWindow*> RealSkin::Resolve(SkinRef ref) const {
     if (!ref) return {nullptr, nullptr};
+    const auto id = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(ref));
     for (SkinWindow* w : windows_) {
-        if (w->Tree().IsLive(ref)) return {reinterpret_cast<Element*>(ref), w};
+        if (Element* e = w->Tree().Lookup(id)) return {e, w};
     }
     return {nullptr, nullptr};
 }
@@ -51,7 +52,7 @@ SkinRef RealSkin::AttachWindow(const char* windowName, HWND hwnd) {
             break;
         }
     }
-    SkinWindow* window = SkinWindow::Attach(*this, hwnd, doc_, *def, &trace_);
+    SkinWindow* window = SkinWindow::Attach(*this, hwnd, doc_, *def, &trace_, ids_);
     if (!window) return nullptr;
     windows_.push_back(window);
     window->Tree().NoteRect(window->Tree().Root());

@@ -2,6 +2,7 @@
 // skin files, the trace and the windows it is attached to.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -52,13 +53,15 @@ private:
 
     std::shared_ptr<const SkinDoc> doc_;
     Trace trace_;
+    IdSource ids_;
     std::vector<SkinWindow*> windows_;
     ULONG_PTR gdiplusToken_ = 0;
     const Element* openPopup_ = nullptr;  // its item rectangles are traced once
 };
 
+// A reference is the element's id, never its address (see IdSource).
 inline SkinRef RefOf(const Element* e) {
-    return reinterpret_cast<SkinRef>(const_cast<Element*>(e));
+    return e ? reinterpret_cast<SkinRef>(static_cast<std::uintptr_t>(e->id)) : nullptr;
 }
 
 // ANSI text (the system code page) as UTF-16.

@@ -15,7 +15,7 @@ std::string Flag(bool on) { return on ? "1" : "0"; }
 }  // namespace
 
 Element::Element(SkinTree& owner, const ElementDef& definition, Element* up)
-    : tree(owner), def(&definition), parent(up) {
+    : tree(owner), id(owner.Register(this)), def(&definition), parent(up) {
     text = Utf8ToUtf16(definition.text);
     visible = !definition.hidden;
     enabled = !definition.disabled;
@@ -23,7 +23,6 @@ Element::Element(SkinTree& owner, const ElementDef& definition, Element* up)
     for (const PopupItemDef& item : definition.items) {
         menu.push_back(MenuItem{item.id, Utf8ToUtf16(item.text), false, false});
     }
-    tree.Register(this);
 }
 
 Element::~Element() {
@@ -39,8 +38,8 @@ bool Element::Clickable() const {
 }
 
 SkinTree::SkinTree(std::shared_ptr<const SkinDoc> doc, const ElementDef& window,
-                   const Trace* trace)
-    : doc_(std::move(doc)), trace_(trace), plainItem_(std::make_unique<ElementDef>()) {
+                   const Trace* trace, IdSource& ids)
+    : doc_(std::move(doc)), trace_(trace), plainItem_(std::make_unique<ElementDef>()), ids_(ids) {
     plainItem_->kind = Kind::kTemplate;
     plainItem_->rect = Rect{0, 0, 0, kPlainItemHeight};
     plainItem_->children.emplace_back();
@@ -51,8 +50,19 @@ SkinTree::SkinTree(std::shared_ptr<const SkinDoc> doc, const ElementDef& window,
 
 SkinTree::~SkinTree() { root_.reset(); }
 
+std::uint32_t SkinTree::Register(Element* e) {
+    const std::uint32_t id = ids_.Next();
+    live_[id] = e;
+    return id;
+}
+
+Element* SkinTree::Lookup(std::uint32_t id) const {
+    auto it = live_.find(id);
+    return it == live_.end() ? nullptr : it->second;
+}
+
 void SkinTree::Forget(Element* e) {
-    live_.erase(e);
+    live_.erase(e->id);
     if (hover_ == e) hover_ = nullptr;
     if (pressed_ == e) pressed_ = nullptr;
     if (thumbList_ == e) thumbList_ = nullptr;

@@ -3,25 +3,38 @@
 // releases into clicks. Portable: the window layer paints it and feeds it input.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "skin_element.h"
 #include "skin_trace.h"
 
 namespace skin {
 
+// Hands out element ids that are never used twice, so that a reference kept past
+// its element's end can never name another element.
+class IdSource {
+public:
+    std::uint32_t Next() { return next_ == 0 ? (next_ = 2, 1) : next_++; }
+
+private:
+    std::uint32_t next_ = 1;
+};
+
 class SkinTree {
 public:
-    // `doc` must hold `window`; `trace` may be null and must outlive the tree.
-    SkinTree(std::shared_ptr<const SkinDoc> doc, const ElementDef& window, const Trace* trace);
+    // `doc` must hold `window`; `trace` (may be null) and `ids` must outlive the tree.
+    SkinTree(std::shared_ptr<const SkinDoc> doc, const ElementDef& window, const Trace* trace,
+             IdSource& ids);
     ~SkinTree();
 
     Element& Root() { return *root_; }
     const SkinDoc& Doc() const { return *doc_; }
-    bool IsLive(const void* element) const { return live_.count(element) != 0; }
+    // The live element with this id, or null.
+    Element* Lookup(std::uint32_t id) const;
 
     Element* Find(Element& parent, std::string_view name, bool searchBelow);
     Rect Absolute(const Element& e) const;    // client pixels
@@ -69,7 +82,7 @@ public:
     void NoteRect(const Element& e) const;
 
     // Bookkeeping of Element's constructor and destructor.
-    void Register(Element* e) { live_.insert(e); }
+    std::uint32_t Register(Element* e);
     void Forget(Element* e);
 
 private:
@@ -83,7 +96,8 @@ private:
     std::shared_ptr<const SkinDoc> doc_;
     const Trace* trace_;
     std::unique_ptr<ElementDef> plainItem_;  // items of a list that has no template
-    std::unordered_set<const void*> live_;
+    IdSource& ids_;
+    std::unordered_map<std::uint32_t, Element*> live_;
     std::unique_ptr<Element> root_;
     Element* hover_ = nullptr;
     Element* pressed_ = nullptr;

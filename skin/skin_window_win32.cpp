@@ -17,12 +17,12 @@ constexpr UINT_PTR kSubclassId = 0x536B6E;  // "Skn"
 }  // namespace
 
 SkinWindow::SkinWindow(RealSkin& owner, HWND hwnd, std::shared_ptr<const SkinDoc> doc,
-                       const ElementDef& window, const Trace* trace)
-    : owner_(owner), hwnd_(hwnd), tree_(doc, window, trace), painter_(*doc) {}
+                       const ElementDef& window, const Trace* trace, IdSource& ids)
+    : owner_(owner), hwnd_(hwnd), tree_(doc, window, trace, ids), painter_(*doc) {}
 
 SkinWindow* SkinWindow::Attach(RealSkin& owner, HWND hwnd, std::shared_ptr<const SkinDoc> doc,
-                               const ElementDef& window, const Trace* trace) {
-    auto* w = new SkinWindow(owner, hwnd, std::move(doc), window, trace);
+                               const ElementDef& window, const Trace* trace, IdSource& ids) {
+    auto* w = new SkinWindow(owner, hwnd, std::move(doc), window, trace, ids);
     if (!SetWindowSubclass(hwnd, Proc, kSubclassId, reinterpret_cast<DWORD_PTR>(w))) {
         delete w;
         return nullptr;

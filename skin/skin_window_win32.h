@@ -17,7 +17,7 @@ class SkinWindow {
 public:
     // Subclasses `hwnd` (replacing an earlier skin on it) and sizes its client area.
     static SkinWindow* Attach(RealSkin& owner, HWND hwnd, std::shared_ptr<const SkinDoc> doc,
-                              const ElementDef& window, const Trace* trace);
+                              const ElementDef& window, const Trace* trace, IdSource& ids);
     // Leaves the window to its own procedure and frees the tree.
     void Detach();
 
@@ -28,7 +28,7 @@ public:
 
 private:
     SkinWindow(RealSkin& owner, HWND hwnd, std::shared_ptr<const SkinDoc> doc,
-               const ElementDef& window, const Trace* trace);
+               const ElementDef& window, const Trace* trace, IdSource& ids);
     ~SkinWindow() = default;
 
     static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,

@@ -73,7 +73,7 @@ protected:
         ASSERT_TRUE(LoadSkinDoc(kDui, kSkn, *doc, error)) << error;
         tracePath_ = testenv::ScratchDir("skin_tree") + "/trace.txt";
         trace_ = std::make_unique<Trace>(tracePath_);
-        tree_ = std::make_unique<SkinTree>(doc, doc->windows[0], trace_.get());
+        tree_ = std::make_unique<SkinTree>(doc, doc->windows[0], trace_.get(), ids_);
     }
 
     Element& Named(const char* name) {
@@ -103,6 +103,7 @@ protected:
 
     std::string tracePath_;
     std::unique_ptr<Trace> trace_;
+    IdSource ids_;
     std::unique_ptr<SkinTree> tree_;
 };
 
@@ -198,15 +199,17 @@ TEST_F(SkinTreeTest, List_WithoutTemplateGetsPlainTextItems) {
 TEST_F(SkinTreeTest, ClearItems_ForgetsTheItemsEvenUnderThePointer) {
     Element& list = Named("Items");
     Fill(list, 3);
-    Element* item = tree_->ListItem(list, 1);
-    Element* line = SkinTree::Child(*item, 0);
+    const std::uint32_t item = tree_->ListItem(list, 1)->id;
+    const std::uint32_t line = SkinTree::Child(*tree_->ListItem(list, 1), 0)->id;
     tree_->MouseMove(20, 110);
     tree_->MouseDown(20, 110);
-    EXPECT_TRUE(tree_->IsLive(line));
+    EXPECT_NE(tree_->Lookup(line), nullptr);
     tree_->ClearItems(list);
     EXPECT_EQ(list.items.size(), 0u);
-    EXPECT_FALSE(tree_->IsLive(item));
-    EXPECT_FALSE(tree_->IsLive(line));
+    EXPECT_EQ(tree_->Lookup(item), nullptr);
+    EXPECT_EQ(tree_->Lookup(line), nullptr);
+    Fill(list, 3);
+    EXPECT_EQ(tree_->Lookup(line), nullptr) << "ids are never given twice";
     bool redraw;
     EXPECT_EQ(tree_->MouseUp(20, 110, redraw), nullptr);
     tree_->MouseMove(25, 115);
@@ -284,7 +287,8 @@ TEST_F(SkinTreeTest, Popup_ItemsAddAndRemoveByPosition) {
     ASSERT_TRUE(LoadSkinDoc("window P {\n    size 10 10\n    popup M {\n        item 7 \"seven\"\n    }\n}\n",
                             kSkn, *doc, error))
         << error;
-    SkinTree tree(doc, doc->windows[0], nullptr);
+    IdSource ids;
+    SkinTree tree(doc, doc->windows[0], nullptr, ids);
     Element& menu = *tree.Find(tree.Root(), "M", false);
     ASSERT_EQ(menu.menu.size(), 1u);
     EXPECT_EQ(menu.menu[0].text, u"seven");
@@ -304,8 +308,9 @@ TEST(SkinLayout, ShippedControls_LieInsideTheirWindowAndDoNotOverlap) {
                             ReadFile(testenv::SourcePath("skin/files/quomApkInstaller.skn")),
                             *doc, error))
         << error;
+    IdSource ids;
     for (const ElementDef& window : doc->windows) {
-        SkinTree tree(doc, window, nullptr);
+        SkinTree tree(doc, window, nullptr, ids);
         // Every clickable control: inside the window, and the only one under its centre
         // (the APK icon lies on its own picture area on purpose: both open the file dialog).
         std::vector<Element*> clickable;
