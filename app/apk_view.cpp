@@ -1,14 +1,126 @@
-// APK loading and display. (Filled in by the APK view work.)
-#include "main_window.h"
+// APK loading and display: the open dialog, dropped files, and filling the
+// window from what ApkInfo read.
+#include <windows.h>
 
-void CquomApkInstallerDlg::ChooseApkFile() {}
-void CquomApkInstallerDlg::OnDropFiles(HDROP drop) { DragFinish(drop); }
+#include <commdlg.h>
+#include <shellapi.h>
+
+#include <string>
+
+#include "icon_file_name.h"
+#include "main_window.h"
+#include "shared_instance.h"
+
+namespace {
+
+const char kBusyText[] = "正在安装或卸载程序，无法进行此操作";
+const char kWelcomeTip[] = "欢迎使用quom APK安装器！";
+const char kReadyTip[] = "软件已就绪，点击\"安装\"按钮进行安装";
+const char kUnreadableTip[] = "无法获取该文件信息";
+
+// "a|b||" as the dialog framework writes filters, into the "a\0b\0\0" the API wants.
+std::string DialogFilter(const char* pipes) {
+    std::string filter = pipes;
+    for (char& c : filter) {
+        if (c == '|') c = '\0';
+    }
+    return filter;
+}
+
+std::string TempFolder() {
+    char folder[MAX_PATH + 1] = {};
+    DWORD length = GetTempPathA(sizeof folder, folder);
+    return length > 0 && length < sizeof folder ? std::string(folder, length) : std::string();
+}
+
+// The caption of the install button for an installState, or null to leave it.
+const char* InstallCaption(int state) {
+    switch (state & 7) {
+        case 1: return "安装";
+        case 3: return "更新";
+        case 5:
+        case 7: return "覆盖安装";
+        default: return nullptr;
+    }
+}
+
+bool FileExists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+}  // namespace
+
+void CquomApkInstallerDlg::ChooseApkFile() {
+    char file[MAX_PATH] = {};
+    const std::string filter = DialogFilter("Apk Files(*.apk)|*.apk|All Files(*.*)|*.*||");
+    OPENFILENAMEA dialog = {};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = hwnd();
+    dialog.lpstrFilter = filter.c_str();
+    dialog.lpstrFile = file;
+    dialog.nMaxFile = MAX_PATH;
+    dialog.lpstrDefExt = "apk";
+    dialog.Flags = 0x10000804;  // OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FORCESHOWHIDDEN
+    if (!GetOpenFileNameA(&dialog)) return;
+    MakeApkCurrent(file);
+}
+
+void CquomApkInstallerDlg::OnDropFiles(HDROP drop) {
+    char file[MAX_PATH] = {};
+    UINT length = DragQueryFileA(drop, 0, file, MAX_PATH);
+    DragFinish(drop);
+    if (g_sharedInstance.installing == 1) {
+        MessageBoxA(hwnd(), kBusyText, ProgramName().c_str(), MB_OK);
+        return;
+    }
+    if (length == 0) return;  // nothing readable was dropped: keep what is shown
+    MakeApkCurrent(file);
+}
+
 void CquomApkInstallerDlg::MakeApkCurrent(const std::string& path) {
     apkFile = path;
     apkInfo->apkPath = path;
     LoadAndShowApk();
 }
-void CquomApkInstallerDlg::LoadAndShowApk() { skin()->ClearItems(listPermission); }
-void CquomApkInstallerDlg::ShowIcon() {}
-void CquomApkInstallerDlg::FillRiskyPermissions() {}
-void CquomApkInstallerDlg::ShowAllPermissions() {}
+
+void CquomApkInstallerDlg::LoadAndShowApk() {
+    skin_->ClearItems(listPermission);
+    if (apkFile.empty() || aaptPath.empty() || adbPath.empty()) return;
+    ApkInfo& info = *apkInfo;
+    info.ReadBadging();  // runs aapt.exe and asks the phone: the window waits
+
+    nameIsPackage = false;
+    ShowTip(kWelcomeTip, false);
+    if (!info.label.empty() || info.packageName.empty()) {
+        skin_->SetText(staName, info.label.c_str());
+    } else {
+        skin_->SetText(staName, info.packageName.c_str());
+        nameIsPackage = true;
+    }
+    skin_->SetText(staVersion, info.versionName.c_str());
+    skin_->SetText(staSize, info.sizeText.c_str());
+    iconFile = IconFileName(TempFolder(), info.packageName, info.versionName);
+    ShowTip(kReadyTip, false);
+    if (!info.label.empty()) {
+        skin_->SetVisible(logoApkIco, kSkinTrue, kSkinTrue, kSkinFalse);
+    } else {
+        iconFile.clear();
+        skin_->SetVisible(logoApkIco, kSkinFalse, kSkinTrue, kSkinFalse);
+        if (!nameIsPackage) ShowTip(kUnreadableTip, false);
+    }
+
+    // An icon left by an earlier reading of the same name must not stand in for
+    // this package's: write it afresh, and show no picture when there is none.
+    if (!iconFile.empty()) DeleteFileA(iconFile.c_str());
+    info.ExtractIcon(iconFile);
+    if (!iconFile.empty() && !FileExists(iconFile)) {
+        iconFile.clear();
+        skin_->SetVisible(logoApkIco, kSkinFalse, kSkinTrue, kSkinFalse);
+    }
+    ShowIcon();
+    FillRiskyPermissions();
+
+    if (!info.CopyPhones().empty()) skin_->SetEnabled(btnInstall, kSkinTrue, kSkinTrue);
+    if (const char* caption = InstallCaption(info.installState)) skin_->SetText(btnInstall, caption);
+    skin_->Refresh(root);
+}

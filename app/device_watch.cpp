@@ -1,12 +1,62 @@
-// Device watch and selection. (Filled in by the device watch work.)
-#include "main_window.h"
+// Device watch and selection: device-change notifications, the phone search job,
+// the phone and install-location popups.
+#include <windows.h>
 
 #include <dbt.h>
 
+#include <string>
+
+#include "main_window.h"
+#include "phone_change.h"
+
 namespace {
+
 // The Android USB debugging interface class.
 const GUID kAndroidUsbClass = {0xF72FE0D4, 0xCBCB, 0x407D,
                                {0x88, 0x14, 0x9E, 0xD6, 0x73, 0xD0, 0xDD, 0x6B}};
+
+const char kSearchingText[] = "查找设备中";
+const char kNoPhoneText[] = "无匹配设备";
+const char kConnectedTip[] = "手机已连接";
+const char kNoPhoneTip[] = "没找到设备，请连接手机并下载安装手机驱动:";
+
+constexpr int kWaitPasses = 50;
+constexpr DWORD kWaitPassMs = 256;
+
+struct WaitForPhoneArgs {
+    ApkInfo* info;
+    HANDLE done;
+};
+
+// Polls the phone list after a device arrival until a phone appears or about
+// 12.8 seconds have passed, then signals the done-event.
+DWORD WINAPI WaitForNewPhone(LPVOID argument) {
+    auto* args = static_cast<WaitForPhoneArgs*>(argument);
+    const PhoneList snapshot = args->info->CopyPhones();
+    for (int pass = 0; pass < kWaitPasses; ++pass) {
+        Sleep(kWaitPassMs);
+        PhoneList current = args->info->CopyPhones();
+        args->info->RefreshPhones();
+        if (PhoneAppeared(snapshot, current)) break;
+    }
+    SetEvent(args->done);
+    return 0;
+}
+
+// The model as the phone printed it, without its line end.
+std::string ModelForDisplay(std::string model) {
+    while (!model.empty() && (model.back() == '\n' || model.back() == '\r')) model.pop_back();
+    return model;
+}
+
+// The popup opens just below and left of the control's bottom-left corner.
+POINT PopupPoint(HWND window, SkinSurface& skin, SkinRef below) {
+    SkinPoint corner = skin.GetPosition(below);
+    POINT point = {corner.x, corner.y};
+    ClientToScreen(window, &point);
+    return {point.x - 3, point.y + 3};
+}
+
 }  // namespace
 
 bool CquomApkInstallerDlg::RegisterDeviceNotifications() {
@@ -17,15 +67,75 @@ bool CquomApkInstallerDlg::RegisterDeviceNotifications() {
     return RegisterDeviceNotificationA(hwnd(), &filter, 0) != nullptr;
 }
 
-LRESULT CquomApkInstallerDlg::OnDeviceChange(WPARAM) { return 1; }
+LRESULT CquomApkInstallerDlg::OnDeviceChange(WPARAM event) {
+    if (event == DBT_DEVNODES_CHANGED) return 1;
+    if (event == DBT_DEVICEARRIVAL) {
+        // The window waits here: a phone takes seconds to come up in the server.
+        HANDLE done = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+        WaitForPhoneArgs args = {apkInfo.get(), done};
+        HANDLE thread = done ? CreateThread(nullptr, 0, WaitForNewPhone, &args, 0, nullptr) : nullptr;
+        if (thread) {
+            WaitForSingleObject(done, INFINITE);
+            ResetEvent(done);
+            CloseHandle(thread);
+        }
+        if (done) CloseHandle(done);
+    }
+    StartPhoneSearch();
+    return 1;
+}
 
 void CquomApkInstallerDlg::StartPhoneSearch() {
     StartJob(JOB_FIND_PHONE);
-    skin()->SetText(staDev2Install, "查找设备中");
+    skin_->SetText(staDev2Install, kSearchingText);
 }
 
-void CquomApkInstallerDlg::RunPhoneSearchJob() {}
-void CquomApkInstallerDlg::OnPhoneChosen(unsigned) {}
-void CquomApkInstallerDlg::OnLocationChosen(int) {}
-void CquomApkInstallerDlg::ShowPhoneMenu() {}
-void CquomApkInstallerDlg::ShowInstallLocationMenu() {}
+void CquomApkInstallerDlg::RunPhoneSearchJob() {
+    if (apkInfo->RefreshPhones()) {
+        ShowTip(kConnectedTip, false);
+        SendMessageA(hwnd(), UM_PICK_PHONE, 0, 0);
+        StartUsageReport();
+        return;
+    }
+    ShowTip(kNoPhoneTip, true);
+    SendMessageA(hwnd(), UM_PICK_PHONE, 0, 0);
+    SendMessageA(hwnd(), UM_ENABLE_INSTALL, 0, 0);
+}
+
+void CquomApkInstallerDlg::OnPhoneChosen(unsigned index) {
+    if (!apkInfo->SelectPhone(index)) {
+        skin_->SetText(staDev2Install, kNoPhoneText);
+        return;
+    }
+    skin_->SetText(staDev2Install, ModelForDisplay(apkInfo->CurrentModel()).c_str());
+    if (!apkFile.empty()) skin_->SetEnabled(btnInstall, kSkinTrue, kSkinTrue);
+}
+
+void CquomApkInstallerDlg::OnLocationChosen(int id) {
+    bool sdCard = id == 1002;
+    skin_->SetText(staInstallLoc, sdCard ? "SD卡" : "手机");
+    installToSdCard = sdCard ? 1 : 0;
+}
+
+void CquomApkInstallerDlg::ShowPhoneMenu() {
+    for (int count = skin_->GetMenuItemCount(popSelDev); count >= 1; --count) {
+        skin_->RemoveMenuItem(popSelDev, count - 1, -1);
+    }
+    if (!apkInfo->TryTakeLock()) return;  // a refresh holds the list: no popup
+    const PhoneList& phones = apkInfo->phones;
+    for (size_t i = 0; i < phones.size(); ++i) {
+        std::string model = ModelForDisplay(phones[i]->model);
+        skin_->AddMenuItem(popSelDev, static_cast<int>(i), "", model.c_str(), 0, 0, kSkinFalse,
+                           kSkinFalse);
+    }
+    apkInfo->ReleaseLock();
+    POINT at = PopupPoint(hwnd(), *skin_, staDev2Install);
+    skin_->PopupAt(popSelDev, 1, at.x, at.y, hwnd());
+    skin_->Refresh(popSelDev);
+}
+
+void CquomApkInstallerDlg::ShowInstallLocationMenu() {
+    POINT at = PopupPoint(hwnd(), *skin_, staInstallLoc);
+    skin_->PopupAt(popSelLoc, 1, at.x, at.y, hwnd());
+    skin_->Refresh(popSelLoc);
+}

@@ -1,8 +1,42 @@
-// The install job. (Filled in by the install job work.)
+// The install job: the click on the install button, the job thread that runs
+// one job at a time, and the install itself.
+#include <windows.h>
+
+#include <string>
+
 #include "main_window.h"
+#include "outcome_tips.h"
 #include "shared_instance.h"
 
-void CquomApkInstallerDlg::OnInstallClicked() {}
+namespace {
+
+const char kNoPhoneTip[] = "没找到设备，请连接手机并下载安装手机驱动:";
+const char kInstallingTip[] = "正在安装软件...";
+constexpr int kSucceeded = 1;
+
+// Where the install copy goes: beside the program, under a fixed name.
+std::string InstallCopyPath() { return CquomApkInstallerDlg::ProgramFolder() + "temp" + ".apk"; }
+
+}  // namespace
+
+void CquomApkInstallerDlg::OnInstallClicked() {
+    if (apkInfo->CurrentSerial().empty()) {
+        ShowTip(kNoPhoneTip, true);
+        return;
+    }
+    if (apkFile.empty()) ChooseApkFile();
+    int state = apkInfo->installState;
+    if (state & 4) {
+        bool newer = state == 7;
+        const char* text = newer ? "手机中已有此软件，且版本更新，是否继续安装"
+                                 : "手机中已有相同版本的软件，是否继续安装";
+        const char* caption = newer ? "已含有此软件" : "含有相同软件";
+        if (MessageBoxA(hwnd(), text, caption, MB_YESNO) == IDNO) return;
+    }
+    if (apkFile.empty()) return;
+    SendMessageA(hwnd(), UM_SET_BUSY, 1, 0);
+    StartJob(JOB_INSTALL);
+}
 
 void CquomApkInstallerDlg::StartJob(int kind) {
     jobKind = kind;
@@ -22,5 +56,36 @@ DWORD WINAPI CquomApkInstallerDlg::JobThread(LPVOID window) {
     return 1;
 }
 
-void CquomApkInstallerDlg::RunInstallJob() {}
+void CquomApkInstallerDlg::RunInstallJob() {
+    SendMessageA(hwnd(), UM_SET_BUSY, 1, 0);
+    ShowTip(kInstallingTip, false);
+    const std::string source = apkFile;
+    const std::string copy = InstallCopyPath();
+
+    // Install the copy when it could be made. When it could not (a program folder
+    // the user may not write), install the chosen file itself: whatever an earlier
+    // run left under the copy's name is never installed, and never deleted.
+    std::string installed = source;
+    bool madeCopy = false;
+    if (source != copy && CopyFileA(source.c_str(), copy.c_str(), FALSE)) {
+        installed = copy;
+        madeCopy = true;
+    }
+    apkInfo->apkPath = installed;
+    std::string serial = apkInfo->CurrentSerial();
+    int outcome = 0;
+    // No serial would mean "the one USB device": never install on a phone not chosen.
+    if (!serial.empty()) outcome = apkInfo->InstallWithLocation(installToSdCard != 0, serial);
+    apkInfo->apkPath = apkFile;
+    if (madeCopy) DeleteFileA(copy.c_str());
+
+    if (serial.empty()) {
+        ShowTip(kNoPhoneTip, true);
+    } else {
+        ShowTip(InstallOutcomeTip(outcome), false);
+        if (outcome == kSucceeded) SendMessageA(hwnd(), UM_RELOAD_APK, 0, 0);
+    }
+    SendMessageA(hwnd(), UM_SET_BUSY, 0, 0);
+}
+
 void CquomApkInstallerDlg::OnPushProgress(int) {}

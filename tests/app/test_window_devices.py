@@ -1,0 +1,75 @@
+"""Phones coming and going on the real program under Wine and Xvfb: no phone,
+plugging one in (a device arrival), unplugging it, and arrivals of other devices."""
+import time
+import unittest
+
+import road
+from road import APK
+from window_driver import Display, ProgramFolder, windows_path
+from world import AdbWorld
+
+
+class PhonesComeAndGo(unittest.TestCase):
+    def setUp(self):
+        self.world = AdbWorld(["modern:Pixel 7"]).__enter__()
+        self.addCleanup(self.world.__exit__, None, None, None)
+        self.phone = self.world.phones[0]
+        self.world.adb("disconnect", self.phone.serial)  # unplugged at the start
+        self.folder = ProgramFolder().__enter__()
+        self.addCleanup(self.folder.__exit__, None, None, None)
+        self.display = Display().__enter__()
+        self.addCleanup(self.display.__exit__, None, None, None)
+        self.env = self.world.env()
+
+    def assert_no_phone(self, app, after):
+        app.wait_trace("StaDev2Install", "SetText", "无匹配设备", after=after)
+        self.assertEqual(road.last(app, "StaRuntTips", "SetText", after), road.NO_PHONE_TIP)
+        self.assertEqual(road.last(app, "StaTips_Url", "SetVisible", after), "1")
+        self.assertEqual(road.last(app, "BtnInstall", "SetEnabled", after), "0")
+
+    def device_change(self, event):
+        return road.device_change(self.display, self.env, event)
+
+    def test_plugging_in_and_out(self):
+        app = self.display.start(self.folder, args=[windows_path(APK)], env=self.env)
+        app.wait_trace("ListPermission", "EndUpdate")
+        self.assert_no_phone(app, app.wait_trace("StaDev2Install", "SetText", "查找设备中"))
+
+        # Without a phone the install button is disabled: a click does nothing.
+        mark = len(app.trace())
+        app.click("BtnInstall")
+        time.sleep(1)
+        self.assertEqual(road.lines(app, mark), [])
+
+        # Plugged in: the window waits for the phone to come up in the server.
+        mark = len(app.trace())
+        arrival = self.device_change("arrival")
+        time.sleep(1)
+        self.world.connect(self.phone)
+        self.assertEqual(arrival.communicate(timeout=60)[0].strip(), b"1")
+        searching = app.wait_trace("StaDev2Install", "SetText", "查找设备中", after=mark)
+        connected = app.wait_trace("StaRuntTips", "SetText", "手机已连接", after=searching)
+        app.wait_trace("StaDev2Install", "SetText", "Pixel 7", after=connected)
+        self.assertEqual(road.last(app, "StaTips_Url", "SetVisible", mark), "0")
+        self.assertEqual(road.last(app, "BtnInstall", "SetEnabled", mark), "1")
+
+        # Other notifications of the same kind change nothing.
+        mark = len(app.trace())
+        self.assertEqual(self.device_change("nodes").communicate(timeout=60)[0].strip(), b"1")
+        time.sleep(0.5)
+        self.assertEqual(road.lines(app, mark), [])
+
+        # Unplugged: a search straight away, which finds nothing.
+        self.world.adb("disconnect", self.phone.serial)
+        mark = len(app.trace())
+        self.assertEqual(self.device_change("removal").communicate(timeout=60)[0].strip(), b"1")
+        self.assert_no_phone(app, app.wait_trace("StaDev2Install", "SetText", "查找设备中", after=mark))
+
+        # An arrival that brings no phone (a memory stick): the full wait, then a search.
+        mark = len(app.trace())
+        self.assertEqual(self.device_change("arrival").communicate(timeout=60)[0].strip(), b"1")
+        self.assert_no_phone(app, app.wait_trace("StaDev2Install", "SetText", "查找设备中", after=mark))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,288 @@
+"""The road of one install on the real program under Wine and Xvfb, with a private
+ADB server and virtual phones: the APK shown, the install, its outcomes, drops."""
+import glob
+import os
+import shutil
+import tempfile
+import time
+import unittest
+
+import road
+from crafted_apk import craft
+from road import APK, PACKAGE
+from window_driver import Display, ProgramFolder, windows_path
+from world import AdbWorld
+
+SHOWN_RISKY = ["允许读取短信息(危险)", "允许禁用键盘锁"]  # aapt lists them the other way round
+
+
+class OnePhone(unittest.TestCase):
+    """One current phone (Android 13) that starts without the package."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.world = AdbWorld(["modern:Pixel 7"]).__enter__()
+        cls.phone = cls.world.phones[0]
+        cls.scratch = tempfile.mkdtemp(prefix="quom-road-")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.world.__exit__(None, None, None)
+        shutil.rmtree(cls.scratch, ignore_errors=True)
+
+    def setUp(self):
+        self.phone.clear_faults()
+        self.world.adb("shell", "pm uninstall " + PACKAGE, serial=self.phone.serial)
+        self.folder = ProgramFolder().__enter__()
+        self.display = Display().__enter__()
+        self.env = self.world.env()
+
+    def tearDown(self):
+        self.display.__exit__(None, None, None)
+        self.folder.__exit__(None, None, None)
+
+    def start(self, *args):
+        app = self.display.start(self.folder, args=args, env=self.env)
+        app.wait_trace("StaDev2Install", "SetText", "Pixel 7")
+        return app
+
+    def install(self, app):
+        """Clicks the install button and waits until the window is idle again;
+        returns the trace mark and the tip that reported the outcome."""
+        mark = len(app.trace())
+        app.click("BtnInstall")
+        app.wait_trace("StaRuntTips", "SetText", "正在安装软件...", after=mark)
+        app.wait_trace("BtnSelApk", "SetEnabled", "1", after=mark, timeout=120)
+        tips = [t[2] for t in road.lines(app, mark) if t[:2] == ["StaRuntTips", "SetText"]]
+        self.assertEqual(tips[0], "正在安装软件...")
+        return mark, tips[1]
+
+    def test_command_line_apk_is_shown_and_installed(self):
+        app = self.display.start(self.folder, args=[windows_path(APK)], env=self.env)
+        app.wait_trace("ListPermission", "EndUpdate")
+        self.assertEqual(road.last(app, "StaName", "SetText"), "Appium Settings")
+        self.assertEqual(road.last(app, "StaVersion", "SetText"), "8.0.10")
+        self.assertEqual(road.last(app, "StaSize", "SetText"), "2.93MB")
+        self.assertEqual(road.last(app, "Logo_apkIco", "SetVisible"), "1")
+        self.assertEqual(road.last(app, "Logo_apkIco", "SetImage"), "56x56")
+        self.assertEqual(road.permission_items(app), SHOWN_RISKY)
+        self.assertEqual(road.last(app, "StaRuntTips", "SetText"), road.READY_TIP)
+
+        # The phone search: searching, connected, the model; the caption for a new package.
+        searching = app.wait_trace("StaDev2Install", "SetText", "查找设备中")
+        connected = app.wait_trace("StaRuntTips", "SetText", "手机已连接", after=searching)
+        app.wait_trace("StaDev2Install", "SetText", "Pixel 7", after=connected)
+        app.wait_trace("BtnInstall", "SetEnabled", "1")
+        self.assertEqual(road.last(app, "BtnInstall", "SetText"), "安装")
+
+        mark, tip = self.install(app)
+        self.assertEqual(tip, "软件安装完成")
+        package = self.phone.state()["packages"][PACKAGE]
+        self.assertEqual((package["versionCode"], package["versionName"]), (192, "8.0.10"))
+        self.assertEqual(package["location"], "internal")
+        self.assertEqual(self.phone.state()["files"], {})  # the pushed copy is gone
+        self.assertFalse(os.path.exists(os.path.join(self.folder.path, "temp.apk")))
+        # Read again after the install: the phone now holds this very version.
+        app.wait_trace("BtnInstall", "SetText", "覆盖安装", after=mark)
+        self.assertEqual(road.last(app, "ListPermission", "EndUpdate", after=mark), "2")
+
+    def test_every_outcome_has_its_tip(self):
+        app = self.start(windows_path(APK))
+        outcomes = [
+            ("INSTALL_PARSE_FAILED_NO_CERTIFICATES", "安装失败，APK文件证书信息检测失败"),
+            ("INSTALL_FAILED_ALREADY_EXISTS", "安装失败，软件已经存在且证书不匹配，请在安装前卸载已安装版本"),
+            ("INSTALL_FAILED_UPDATE_INCOMPATIBLE", "安装失败，软件已经存在且证书不匹配，请在安装前卸载已安装版本"),
+            ("NO_SPACE", "安装失败，设备空间不足"),
+            ("INSTALL_FAILED_INSUFFICIENT_STORAGE", "安装失败，存储不足"),
+            ("INSTALL_FAILED_DEXOPT", "安装失败，DEXOPT失败"),
+            ("INSTALL_FAILED_VERSION_DOWNGRADE", "安装失败，手机中已有更高版本，请在安装前卸载已安装版本"),
+            ("INSTALL_FAILED_OLDER_SDK", "安装失败，手机系统版本过低，请升级系统或安装适用于此系统的版本"),
+            ("INSTALL_FAILED_NO_MATCHING_ABIS", "安装失败，软件不支持此手机的处理器，请下载适用于此手机的版本"),
+            ("INSTALL_FAILED_USER_RESTRICTED", "安装失败，手机禁止通过USB安装软件，请在手机设置中允许后重试"),
+            ("INSTALL_FAILED_VERIFICATION_FAILURE", "安装失败，软件未通过手机的安全验证，请在手机上允许安装后重试"),
+            ("INSTALL_FAILED_TEST_ONLY", "安装失败，这是仅供测试的软件，请使用正式发布的APK"),
+            ("INSTALL_FAILED_DEPRECATED_SDK_VERSION", "安装失败，软件适用的系统版本过旧，请下载适用于新系统的版本"),
+            ("INSTALL_FAILED_INVALID_URI", road.GENERAL_FAILURE),
+        ]
+        for code, tip in outcomes:
+            with self.subTest(code=code):
+                self.phone.set_faults(fail_install=code)
+                mark, shown = self.install(app)
+                self.assertEqual(shown, tip)
+                self.assertIsNone(road.last(app, "ListPermission", "ClearItems", after=mark))
+                self.assertEqual(road.last(app, "StaTips_Url", "SetVisible", after=mark), "0")
+        self.assertNotIn(PACKAGE, self.phone.state()["packages"])
+
+        # The phone drops off in the middle of the push: a failure, and an idle window.
+        self.phone.set_faults(drop_push_after=1000000)
+        mark, tip = self.install(app)
+        self.assertEqual(tip, road.GENERAL_FAILURE)
+        self.assertEqual(road.last(app, "BtnInstall", "SetEnabled", after=mark), "1")
+        self.assertNotIn(PACKAGE, self.phone.state()["packages"])
+        self.assertFalse(os.path.exists(os.path.join(self.folder.path, "temp.apk")))
+
+    def test_failed_copy_installs_the_chosen_file_and_keeps_the_old_copy(self):
+        # A copy left by an earlier run, which this run cannot replace (in use).
+        leftover = os.path.join(self.folder.path, "temp.apk")
+        craft(APK, leftover, version_name="LEFTOVER")
+        app = self.start(windows_path(APK))
+        with road.HeldFile(self.display, self.env, leftover):
+            _, tip = self.install(app)
+        self.assertEqual(tip, "软件安装完成")
+        self.assertEqual(self.phone.state()["packages"][PACKAGE]["versionName"], "8.0.10")
+        self.assertTrue(os.path.exists(leftover), "the earlier run's copy was deleted")
+
+    def test_drops_load_the_first_file_and_wait_for_the_install(self):
+        app = self.start()
+        crafted = os.path.join(self.scratch, "second.apk")
+        craft(APK, crafted, version_name="9.9.9")
+        road.drop(self.display, self.env, APK, crafted)
+        app.wait_trace("ListPermission", "EndUpdate")
+        self.assertEqual(road.last(app, "StaVersion", "SetText"), "8.0.10")
+
+        self.phone.set_faults(rate=600000)  # a push of some seconds
+        mark = len(app.trace())
+        app.click("BtnInstall")
+        app.wait_trace("StaRuntTips", "SetText", "正在安装软件...", after=mark)
+        road.drop(self.display, self.env, crafted)
+        text = road.answer_box(self.display, self.env, "quomApkInstaller", "ok")
+        self.assertEqual(text, road.BUSY_TEXT)
+        app.click("Logo_apkIco")  # no file dialog while busy
+        app.wait_trace("StaRuntTips", "SetText", "软件安装完成", after=mark, timeout=120)
+        app.wait_trace("BtnSelApk", "SetEnabled", "1", after=mark)
+        self.assertEqual(self.display.windows("打开"), [])
+        self.assertEqual(self.display.windows("Open"), [])
+        # The dropped file was never read: the only reading is the one after the install.
+        self.assertEqual([t[2] for t in road.lines(app, mark) if t[:2] == ["StaVersion", "SetText"]],
+                         ["8.0.10"])
+
+    def test_all_permissions_are_appended_once(self):
+        app = self.start(windows_path(APK))
+        app.wait_trace("ListPermission", "EndUpdate")
+        mark = len(app.trace())
+        app.click("StaAllPermission")
+        app.wait_trace("ListPermission", "EndUpdate", after=mark)
+        items = road.permission_items(app)
+        self.assertEqual(items[:2], SHOWN_RISKY)
+        self.assertGreater(len(items), 10)
+        self.assertEqual(road.last(app, "ListPermission", "SetItemTemplate", after=mark),
+                         "UifPermission")
+        mark = len(app.trace())
+        app.click("StaAllPermission")
+        app.wait_trace("ListPermission", "SetItemTemplate", after=mark)
+        time.sleep(0.5)
+        self.assertEqual(road.permission_items(app), items)
+
+    def test_crafted_version_name_keeps_the_icon_in_the_temporary_folder(self):
+        crafted = os.path.join(self.scratch, "crafted.apk")
+        craft(APK, crafted, version_name="8.0.10/../..\\..\\pwned")
+        temp = road.wine_temp_folder()
+        # Unmended, the icon would land three folders up from a subfolder of Temp.
+        outside = os.path.join(os.path.dirname(os.path.dirname(temp)), "pwned.png")
+        for stale in [outside] + glob.glob(os.path.join(temp, "io.appium.settings8.0.10*pwned.png")):
+            if os.path.exists(stale):
+                os.remove(stale)
+        app = self.start(windows_path(crafted))
+        app.wait_trace("ListPermission", "EndUpdate")
+        self.assertTrue(road.last(app, "StaVersion", "SetText").endswith("pwned"))
+        self.assertEqual(road.last(app, "Logo_apkIco", "SetImage"), "56x56")
+        written = glob.glob(os.path.join(temp, "io.appium.settings8.0.10*pwned.png"))
+        self.assertEqual(len(written), 1)
+        self.assertNotRegex(os.path.basename(written[0]), r"[\\/]|\.\.")
+        self.assertFalse(os.path.exists(outside))
+
+
+class FourPhones(unittest.TestCase):
+    """Phones without the package, with an older, the same and a newer version."""
+
+    PHONES = ["modern:Pixel 7",
+              "classic:Galaxy S4:installed=io.appium.settings/191/8.0.9",
+              "modern:Pixel 8:installed=io.appium.settings/192/8.0.10",
+              "vendor:Mate 9:installed=io.appium.settings/193/8.1.0"]
+    CAPTIONS = {"Pixel 7": "安装", "Galaxy S4": "更新", "Pixel 8": "覆盖安装", "Mate 9": "覆盖安装"}
+
+    def setUp(self):
+        self.world = AdbWorld(self.PHONES).__enter__()
+        self.addCleanup(self.world.__exit__, None, None, None)
+        self.folder = ProgramFolder().__enter__()
+        self.addCleanup(self.folder.__exit__, None, None, None)
+        self.display = Display().__enter__()
+        self.addCleanup(self.display.__exit__, None, None, None)
+        self.env = self.world.env()
+        # Android 4.4 phones take it too: the same APK asking for SDK 19.
+        self.apk = os.path.join(self.folder.path, "..", os.path.basename(self.folder.path) + ".apk")
+        craft(APK, self.apk, min_sdk=19)
+        self.addCleanup(os.remove, self.apk)
+        self.app = self.display.start(self.folder, args=[windows_path(self.apk)], env=self.env)
+        self.app.wait_trace("StaRuntTips", "SetText", "手机已连接")
+        self.app.wait_trace("BtnInstall", "SetEnabled", "1")
+
+    def choose_phone(self, model):
+        mark = len(self.app.trace())
+        road.choose_from_popup(self.app, self.display, "StaDev2Install", "PopSelDev", label=model)
+        self.app.wait_trace("StaDev2Install", "SetText", model, after=mark)
+
+    def reload(self):
+        """Drops the APK again: reading it asks the current phone for its version."""
+        mark = len(self.app.trace())
+        road.drop(self.display, self.env, self.apk)
+        self.app.wait_trace("ListPermission", "EndUpdate", after=mark)
+        return road.last(self.app, "BtnInstall", "SetText", after=mark)
+
+    def test_popup_lists_the_phones_and_captions_follow_the_chosen_one(self):
+        mark = len(self.app.trace())
+        road.choose_from_popup(self.app, self.display, "StaDev2Install", "PopSelDev", ident=0)
+        labels = road.popup_labels(self.app, "PopSelDev", mark)
+        listed = [serial for serial, state in self.world.device_states().items() if state == "device"]
+        models = {p.serial: p.spec.model for p in self.world.phones}
+        self.assertEqual([labels[i] for i in sorted(labels)], [models[s] for s in listed])
+
+        for model, caption in self.CAPTIONS.items():
+            with self.subTest(model=model):
+                self.choose_phone(model)
+                self.assertEqual(self.reload(), caption)
+
+    def test_confirmations_answered_no_change_nothing(self):
+        boxes = [("Pixel 8", "含有相同软件", "手机中已有相同版本的软件，是否继续安装"),
+                 ("Mate 9", "已含有此软件", "手机中已有此软件，且版本更新，是否继续安装")]
+        for model, caption, question in boxes:
+            with self.subTest(model=model):
+                self.choose_phone(model)
+                self.reload()
+                before = road.phone_state(self.world, model)["packages"]
+                mark = len(self.app.trace())
+                self.app.click("BtnInstall")
+                self.assertEqual(road.answer_box(self.display, self.env, caption, "no"), question)
+                time.sleep(1)
+                self.assertEqual(road.lines(self.app, mark), [])  # not even busy for a moment
+                self.assertEqual(road.phone_state(self.world, model)["packages"], before)
+
+        # Yes goes on: the same version again.
+        self.choose_phone("Pixel 8")
+        self.reload()
+        mark = len(self.app.trace())
+        self.app.click("BtnInstall")
+        road.answer_box(self.display, self.env, "含有相同软件", "yes")
+        self.app.wait_trace("StaRuntTips", "SetText", "软件安装完成", after=mark, timeout=120)
+
+    def test_chosen_phone_and_sd_card_are_the_install_target(self):
+        self.choose_phone("Galaxy S4")
+        mark = len(self.app.trace())
+        road.choose_from_popup(self.app, self.display, "StaInstallLoc", "PopSelLoc", ident=1002)
+        self.app.wait_trace("StaInstallLoc", "SetText", "SD卡", after=mark)
+        self.app.click("BtnInstall")
+        self.app.wait_trace("StaRuntTips", "SetText", "软件安装完成", after=mark, timeout=120)
+
+        galaxy = road.phone_state(self.world, "Galaxy S4")
+        package = galaxy["packages"][PACKAGE]
+        self.assertEqual((package["versionCode"], package["location"]), (192, "external"))
+        self.assertIn("-s", package["options"])
+        commands = [e["text"] for e in galaxy["log"] if "install-location" in e["text"]]
+        self.assertTrue(any("set-install-location 2" in c for c in commands), commands)
+        self.assertEqual(galaxy["install_location"], 0)  # set back afterwards
+        self.assertNotIn(PACKAGE, road.phone_state(self.world, "Pixel 7")["packages"])
+        self.assertEqual(road.phone_state(self.world, "Mate 9")["packages"][PACKAGE]["versionCode"], 193)
+
+
+if __name__ == "__main__":
+    unittest.main()

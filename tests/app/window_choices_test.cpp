@@ -1,0 +1,101 @@
+// The window's choices against a recording skin, where the real program cannot be
+// brought: an install click with no current phone, the phone popup while the
+// phone list is locked, the install-location items. Needs a display (Xvfb).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "main_window.h"
+#include "recording_surface.h"
+
+namespace {
+
+void Pump() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+struct Fixture {
+    RecordingSurface skin;
+    CquomApkInstallerDlg* dialog = nullptr;
+};
+
+// One window for the suite: no aapt.exe or adb.exe beside the test, so no phone
+// search ever runs and the phone list stays empty.
+Fixture& Shared() {
+    static Fixture* fixture = [] {
+        auto* f = new Fixture;
+        f->dialog = new CquomApkInstallerDlg(&f->skin);
+        f->dialog->Create(nullptr);
+        Pump();
+        return f;
+    }();
+    return *fixture;
+}
+
+void Click(Fixture& f, const char* control) {
+    SendMessageA(f.dialog->hwnd(), UM_CONTROL_CLICKED,
+                 reinterpret_cast<WPARAM>(f.skin.Ref(control)), 0);
+}
+
+std::vector<std::string> Since(const Fixture& f, size_t from) {
+    return std::vector<std::string>(f.skin.calls.begin() + from, f.skin.calls.end());
+}
+
+TEST(InstallClick, WithoutPhone_TipsWithLinkAndStartsNothing) {
+    Fixture& f = Shared();
+    f.dialog->apkFile = "Z:\\nowhere\\some.apk";
+    size_t from = f.skin.calls.size();
+    Click(f, "BtnInstall");
+    Pump();
+    std::vector<std::string> expected = {
+        "SetText StaRuntTips 没找到设备，请连接手机并下载安装手机驱动:",
+        "SetVisible StaTips_Url -1"};
+    EXPECT_EQ(Since(f, from), expected);
+    EXPECT_EQ(f.dialog->busy, 0);
+    f.dialog->apkFile.clear();
+}
+
+TEST(PhonePopup, ListLocked_DoesNotOpen) {
+    Fixture& f = Shared();
+    ASSERT_TRUE(f.dialog->apkInfo->TryTakeLock());
+    size_t from = f.skin.calls.size();
+    Click(f, "StaSelDev");
+    f.dialog->apkInfo->ReleaseLock();
+    EXPECT_TRUE(f.skin.Matching("PopupAt", from).empty());
+
+    from = f.skin.calls.size();
+    Click(f, "StaDev2Install");  // free again: opens, empty, below the phone line
+    EXPECT_EQ(f.skin.Matching("PopupAt", from).size(), 1u);
+    EXPECT_TRUE(f.skin.Matching("AddMenuItem", from).empty());
+}
+
+TEST(LocationPopup, Items_SetLocationAndText) {
+    Fixture& f = Shared();
+    size_t from = f.skin.calls.size();
+    SendMessageA(f.dialog->hwnd(), UM_MENU_ITEM, 1002, 0);
+    EXPECT_EQ(f.dialog->installToSdCard, 1);
+    SendMessageA(f.dialog->hwnd(), UM_MENU_ITEM, 1001, 0);
+    EXPECT_EQ(f.dialog->installToSdCard, 0);
+    std::vector<std::string> expected = {"SetText StaInstallLoc SD卡", "SetText StaInstallLoc 手机"};
+    EXPECT_EQ(Since(f, from), expected);
+
+    // Both clickable texts open the location popup, just below the location line
+    // (the recording skin puts every control's corner at client point 10,20).
+    POINT corner = {10, 20};
+    ClientToScreen(f.dialog->hwnd(), &corner);
+    std::string at = "PopupAt PopSelLoc 1 " + std::to_string(corner.x - 3) + "," +
+                     std::to_string(corner.y + 3);
+    from = f.skin.calls.size();
+    Click(f, "StaInstallLoc");
+    Click(f, "StaSelLoc");
+    EXPECT_EQ(f.skin.Matching("PopupAt", from), (std::vector<std::string>{at, at}));
+}
+
+}  // namespace
