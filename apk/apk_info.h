@@ -38,7 +38,9 @@ public:
     std::string CurrentSerial();
     std::string CurrentModel();
     void QueryInstalledState();
-    int InstallWithLocation(bool toSdCard, const std::string& serial);
+    // `progress` hears the push of the APK (bytes sent, size), on the calling thread.
+    int InstallWithLocation(bool toSdCard, const std::string& serial,
+                            const PushProgress& progress = nullptr);
 
     // `lock` as the main window takes it: false when busy after 1 ms.
     bool TryTakeLock();
@@ -68,7 +70,8 @@ private:
     // Every call into `adb` goes through these, one at a time: the device link keeps
     // process-wide state (transport serial, push buffers) that calls must not share.
     std::string AdbShell(const std::string& serial, const std::string& service);
-    std::string AdbInstall(const std::string& serial, const std::string& localPath, bool internal);
+    std::string AdbInstall(const std::string& serial, const std::string& localPath, bool internal,
+                           const PushProgress& progress);
     std::vector<DeviceEntry> AdbListDevices();
 
     void ClearReading();

@@ -41,9 +41,9 @@ std::string ApkInfo::AdbShell(const std::string& serial, const std::string& serv
 }
 
 std::string ApkInfo::AdbInstall(const std::string& serial, const std::string& localPath,
-                                bool internal) {
+                                bool internal, const PushProgress& progress) {
     std::lock_guard<std::mutex> one(adbMutex_);
-    return adb.Install(serial, localPath, internal);
+    return adb.Install(serial, localPath, internal, progress);
 }
 
 std::vector<DeviceEntry> ApkInfo::AdbListDevices() {
@@ -114,7 +114,8 @@ void ApkInfo::QueryInstalledState() {
     installState = InstalledStateFromReply(reply, versionCode, !apkPath.empty());
 }
 
-int ApkInfo::InstallWithLocation(bool toSdCard, const std::string& serial) {
+int ApkInfo::InstallWithLocation(bool toSdCard, const std::string& serial,
+                                 const PushProgress& progress) {
     LocationForm form = LocationForm::kUnknown;
     int current = -1;
     if (ReadHyphenatedLocation(AdbShell(serial, kGetLocationHyphenated), &current)) {
@@ -127,7 +128,7 @@ int ApkInfo::InstallWithLocation(bool toSdCard, const std::string& serial) {
         AdbShell(serial, SetLocationRequest(form, WantedLocation(toSdCard)));
         changed = true;
     }
-    std::string reply = AdbInstall(serial, apkPath, !toSdCard);
+    std::string reply = AdbInstall(serial, apkPath, !toSdCard, progress);
     if (changed) AdbShell(serial, SetLocationRequest(form, current));
     return static_cast<int>(ClassifyInstallReply(reply));
 }

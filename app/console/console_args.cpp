@@ -1,0 +1,133 @@
+#include "console_args.h"
+
+namespace {
+
+struct VerbSpec {
+    ConsoleVerb verb;
+    const char* name;
+    size_t operands;
+    const char* usage;
+};
+
+const VerbSpec kVerbs[] = {
+    {ConsoleVerb::kInfo, "info", 1,
+     "quomapk info FILE.apk [--icon OUT.png] [--json] [--aapt PATH]"},
+    {ConsoleVerb::kDevices, "devices", 0, "quomapk devices [--json]"},
+    {ConsoleVerb::kInstall, "install", 1, "quomapk install FILE.apk [--serial S | --all] [--sd]"},
+    {ConsoleVerb::kUnzip, "unzip", 3, "quomapk unzip FILE.zip ENTRY OUT"},
+};
+
+enum Option { kAapt, kIcon, kSerial, kJson, kAll, kSd };
+
+struct OptionSpec {
+    Option option;
+    const char* name;
+    bool takesValue;
+    ConsoleVerb verbs[2];  // the verbs that take it
+};
+
+const OptionSpec kOptions[] = {
+    {kAapt, "--aapt", true, {ConsoleVerb::kInfo, ConsoleVerb::kInfo}},
+    {kIcon, "--icon", true, {ConsoleVerb::kInfo, ConsoleVerb::kInfo}},
+    {kJson, "--json", false, {ConsoleVerb::kInfo, ConsoleVerb::kDevices}},
+    {kSerial, "--serial", true, {ConsoleVerb::kInstall, ConsoleVerb::kInstall}},
+    {kAll, "--all", false, {ConsoleVerb::kInstall, ConsoleVerb::kInstall}},
+    {kSd, "--sd", false, {ConsoleVerb::kInstall, ConsoleVerb::kInstall}},
+};
+
+bool AsksForHelp(const std::string& arg) { return arg == "--help" || arg == "-h" || arg == "/?"; }
+
+const VerbSpec* FindVerb(const std::string& name) {
+    for (const VerbSpec& spec : kVerbs) {
+        if (name == spec.name) return &spec;
+    }
+    return nullptr;
+}
+
+const OptionSpec* FindOption(const std::string& name) {
+    for (const OptionSpec& spec : kOptions) {
+        if (name == spec.name) return &spec;
+    }
+    return nullptr;
+}
+
+void Apply(Option option, const std::string& value, ConsoleCommand* command) {
+    switch (option) {
+        case kAapt:
+            command->aaptPath = value;
+            break;
+        case kIcon:
+            command->iconOut = value;
+            break;
+        case kSerial:
+            command->serial = value;
+            break;
+        case kJson:
+            command->json = true;
+            break;
+        case kAll:
+            command->all = true;
+            break;
+        case kSd:
+            command->sdCard = true;
+            break;
+    }
+}
+
+// One option at args[*at]; moves *at past its value. Empty text, or the reason.
+std::string TakeOption(const VerbSpec& verb, const std::vector<std::string>& args, size_t* at,
+                       ConsoleCommand* command) {
+    const std::string& name = args[*at];
+    const OptionSpec* spec = FindOption(name);
+    if (!spec) return "未知的选项：" + name;
+    if (spec->verbs[0] != verb.verb && spec->verbs[1] != verb.verb) {
+        return "选项 " + name + " 不适用于 " + verb.name;
+    }
+    std::string value;
+    if (spec->takesValue) {
+        // An empty value would silently mean "not given": refuse it here.
+        if (*at + 1 >= args.size() || args[*at + 1].empty()) return "选项 " + name + " 需要一个值";
+        value = args[++*at];
+    }
+    Apply(spec->option, value, command);
+    return "";
+}
+
+}  // namespace
+
+const char* VerbUsage(ConsoleVerb verb) {
+    for (const VerbSpec& spec : kVerbs) {
+        if (spec.verb == verb) return spec.usage;
+    }
+    return "quomapk --help";
+}
+
+std::string ParseConsoleArgs(const std::vector<std::string>& args, ConsoleCommand* command) {
+    *command = ConsoleCommand();
+    if (args.empty() || args[0] == "help" || AsksForHelp(args[0])) return "";
+    const VerbSpec* verb = FindVerb(args[0]);
+    if (!verb) return "未知的命令：" + args[0];
+    command->verb = verb->verb;
+
+    bool optionsEnded = false;
+    for (size_t at = 1; at < args.size(); ++at) {
+        const std::string& arg = args[at];
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && AsksForHelp(arg)) {
+            *command = ConsoleCommand();
+            return "";
+        } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+            std::string reason = TakeOption(*verb, args, &at, command);
+            if (!reason.empty()) return reason;
+        } else {
+            command->operands.push_back(arg);
+        }
+    }
+    if (command->operands.size() != verb->operands) return "参数个数不对";
+    for (const std::string& operand : command->operands) {
+        if (operand.empty()) return "参数不能是空的";
+    }
+    if (command->all && !command->serial.empty()) return "--serial 和 --all 不能同时使用";
+    return "";
+}

@@ -1,0 +1,4 @@
+// The help text of quomapk, in Chinese and then in English (ANSI code page).
+#pragma once
+
+const char* ConsoleHelpText();

@@ -1,0 +1,27 @@
+#include "console_phones_win32.h"
+
+#include "adb_helper.h"
+
+bool ServerReady(ConsoleOutput& output) {
+    AdbHelper probe;
+    if (probe.EnsureServer() == 0) return true;
+    output.Err("无法连接ADB服务，也无法启动它（adb.exe 应在 quomapk.exe 旁边）。\n");
+    return false;
+}
+
+std::string PhoneModel(const PhoneEntry& phone) {
+    std::string model = phone.model;
+    while (!model.empty() && (model.back() == '\n' || model.back() == '\r')) model.pop_back();
+    return model;
+}
+
+std::string PhoneName(const PhoneEntry& phone) {
+    const std::string model = PhoneModel(phone);
+    return model.empty() ? phone.serial : phone.serial + " (" + model + ")";
+}
+
+std::string PhoneLines(const PhoneList& phones) {
+    std::string text;
+    for (const auto& phone : phones) text += phone->serial + "\t" + PhoneModel(*phone) + "\n";
+    return text;
+}

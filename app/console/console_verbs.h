@@ -1,0 +1,10 @@
+// The verbs of quomapk. Each returns the program's exit status (console_status.h)
+// and writes its results and messages through the output.
+#pragma once
+#include "console_args.h"
+#include "console_output_win32.h"
+
+int RunInfo(const ConsoleCommand& command, ConsoleOutput& output);
+int RunDevices(const ConsoleCommand& command, ConsoleOutput& output);
+int RunInstall(const ConsoleCommand& command, ConsoleOutput& output);
+int RunUnzip(const ConsoleCommand& command, ConsoleOutput& output);

@@ -1,0 +1,84 @@
+#include "json_text.h"
+
+#include <cstdio>
+
+namespace {
+
+std::string Blanks(int indent) { return std::string(static_cast<size_t>(indent) * 2, ' '); }
+
+std::string StringArray(const std::vector<std::string>& values, int indent) {
+    if (values.empty()) return "[]";
+    std::string text = "[\n";
+    for (size_t i = 0; i < values.size(); ++i) {
+        text += Blanks(indent + 1) + JsonQuote(values[i]);
+        text += i + 1 < values.size() ? ",\n" : "\n";
+    }
+    return text + Blanks(indent) + "]";
+}
+
+}  // namespace
+
+std::string JsonQuote(const std::string& utf8) {
+    std::string text = "\"";
+    for (unsigned char c : utf8) {
+        switch (c) {
+            case '"':
+                text += "\\\"";
+                break;
+            case '\\':
+                text += "\\\\";
+                break;
+            case '\n':
+                text += "\\n";
+                break;
+            case '\r':
+                text += "\\r";
+                break;
+            case '\t':
+                text += "\\t";
+                break;
+            default:
+                if (c < 0x20) {
+                    char escaped[8];
+                    snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                    text += escaped;
+                } else {
+                    text += static_cast<char>(c);
+                }
+        }
+    }
+    return text + "\"";
+}
+
+JsonObject& JsonObject::Add(const std::string& key, const std::string& value) {
+    members_.push_back({key, false, {value}});
+    return *this;
+}
+
+JsonObject& JsonObject::Add(const std::string& key, const std::vector<std::string>& values) {
+    members_.push_back({key, true, values});
+    return *this;
+}
+
+std::string JsonObject::Text(int indent) const {
+    if (members_.empty()) return "{}";
+    std::string text = "{\n";
+    for (size_t i = 0; i < members_.size(); ++i) {
+        const Member& member = members_[i];
+        text += Blanks(indent + 1) + JsonQuote(member.key) + ": ";
+        text +=
+            member.isArray ? StringArray(member.values, indent + 1) : JsonQuote(member.values[0]);
+        text += i + 1 < members_.size() ? ",\n" : "\n";
+    }
+    return text + Blanks(indent) + "}";
+}
+
+std::string JsonArrayOfObjects(const std::vector<JsonObject>& objects) {
+    if (objects.empty()) return "[]";
+    std::string text = "[\n";
+    for (size_t i = 0; i < objects.size(); ++i) {
+        text += Blanks(1) + objects[i].Text(1);
+        text += i + 1 < objects.size() ? ",\n" : "\n";
+    }
+    return text + "]";
+}

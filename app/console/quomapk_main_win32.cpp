@@ -1,0 +1,54 @@
+// quomapk.exe: the installer's console companion for scripts and batch installs.
+#include <string>
+#include <vector>
+
+#include "console_args.h"
+#include "console_help.h"
+#include "console_output_win32.h"
+#include "console_status.h"
+#include "console_system_win32.h"
+#include "console_verbs.h"
+
+namespace {
+
+int Run(const std::vector<std::string>& args, ConsoleOutput& output) {
+    ConsoleCommand command;
+    const std::string reason = ParseConsoleArgs(args, &command);
+    if (!reason.empty()) {
+        output.Err("quomapk: " + reason + "\n用法 usage: " + VerbUsage(command.verb) +
+                   "\nquomapk --help 显示帮助 shows the help.\n");
+        return kStatusUsage;
+    }
+    switch (command.verb) {
+        case ConsoleVerb::kHelp:
+            output.Out(ConsoleHelpText());
+            return args.empty() ? kStatusUsage : kStatusOk;
+        case ConsoleVerb::kInfo:
+            return RunInfo(command, output);
+        case ConsoleVerb::kDevices:
+            return RunDevices(command, output);
+        case ConsoleVerb::kInstall:
+            return RunInstall(command, output);
+        case ConsoleVerb::kUnzip:
+            return RunUnzip(command, output);
+    }
+    return kStatusUsage;
+}
+
+}  // namespace
+
+int main() {
+    ConsoleOutput output;
+    std::vector<std::string> args;
+    int bad = 0;
+    if (!ReadArguments(&args, &bad)) {
+        output.Err("quomapk: 第 " + std::to_string(bad) +
+                   " 个参数含有本机代码页无法表示的字符 (argument " + std::to_string(bad) +
+                   " cannot be written in the ANSI code page)\n");
+        return kStatusUsage;
+    }
+    int status = Run(args, output);
+    // A report that could not be written (a full disk, a closed pipe) is no success.
+    if (status == kStatusOk && !output.ok()) status = kStatusFailed;
+    return status;
+}

@@ -1,0 +1,84 @@
+// quomapk install: the window's install on one phone, or on every listed phone.
+#include <string>
+#include <vector>
+
+#include "apk_info.h"
+#include "console_phones_win32.h"
+#include "console_status.h"
+#include "console_system_win32.h"
+#include "console_verbs.h"
+#include "outcome_tips.h"
+#include "push_meter_win32.h"
+
+namespace {
+
+const char kInstallingTip[] = "正在安装软件...";
+
+// The phones to install on, by position in the list; empty after saying why not.
+std::vector<size_t> PickPhones(const ConsoleCommand& command, const PhoneList& phones,
+                               ConsoleOutput& output) {
+    std::vector<size_t> picked;
+    if (phones.empty()) {
+        output.Err("没找到设备，请连接手机并打开USB调试。\n");
+        return picked;
+    }
+    if (command.all) {
+        for (size_t i = 0; i < phones.size(); ++i) picked.push_back(i);
+        return picked;
+    }
+    if (!command.serial.empty()) {
+        for (size_t i = 0; i < phones.size(); ++i) {
+            if (phones[i]->serial == command.serial) picked.push_back(i);
+        }
+        if (picked.empty()) {
+            output.Err("设备列表中没有 " + command.serial + "，已连接的手机：\n" +
+                       PhoneLines(phones));
+        }
+        return picked;
+    }
+    // With several phones the window shows which one is chosen; a script cannot
+    // see that, so it must say which (or all).
+    if (phones.size() > 1) {
+        output.Err("连接了多台手机，请用 --serial 指定一台，或用 --all 安装到每一台：\n" +
+                   PhoneLines(phones));
+        return picked;
+    }
+    picked.push_back(0);
+    return picked;
+}
+
+}  // namespace
+
+int RunInstall(const ConsoleCommand& command, ConsoleOutput& output) {
+    const std::string& apk = command.operands[0];
+    if (!FileReadable(apk)) {
+        output.Err("找不到文件，或无法读取：" + apk + "\n");
+        return kStatusFailed;
+    }
+    if (!ServerReady(output)) return kStatusNoPhone;
+
+    ApkInfo info;
+    // The file is installed from where it lies: unlike the window, no copy is made.
+    info.apkPath = apk;
+    info.RefreshPhones();
+    const PhoneList phones = info.CopyPhones();
+    const std::vector<size_t> picked = PickPhones(command, phones, output);
+    if (picked.empty()) return kStatusNoPhone;
+
+    int status = kStatusOk;
+    for (size_t index : picked) {
+        const PhoneEntry& phone = *phones[index];
+        output.Err(std::string(kInstallingTip) + " " + PhoneName(phone) + "\n");
+        int outcome = 0;
+        {
+            PushMeter meter(output);
+            outcome = info.InstallWithLocation(
+                command.sdCard, phone.serial,
+                [&meter](uint64_t sent, uint64_t total) { meter.Show(sent, total); });
+        }
+        output.Out(PhoneName(phone) + "：" + InstallOutcomeTip(outcome) + "\n");
+        // The first failure decides the exit status; --all still goes on to the rest.
+        if (status == kStatusOk) status = InstallExitStatus(outcome);
+    }
+    return status;
+}

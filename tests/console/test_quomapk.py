@@ -1,0 +1,340 @@
+"""quomapk.exe under Wine: every verb against the real aapt.exe, the real APK, a
+private real ADB server and virtual phones.
+
+Plain output is GBK (the ANSI code page) when redirected, JSON is UTF-8. Wine hands
+back only the low byte of an exit status, so install outcome codes (1001 and up)
+are compared as code & 0xFF.
+"""
+import json
+import os
+import shutil
+import socket
+import stat
+import subprocess
+import sys
+import tempfile
+import unittest
+import zipfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.abspath(os.path.join(HERE, "..", ".."))
+sys.path.insert(0, os.path.join(SOURCE, "tests", "harness"))
+sys.path.insert(0, os.path.join(SOURCE, "tests", "app"))
+
+from crafted_apk import craft  # noqa: E402
+from world import AdbWorld  # noqa: E402
+
+WIN_BUILD = os.environ.get("QUOM_BUILD_DIR") or os.path.join(SOURCE, "build", "win")
+THIRD_PARTY = os.environ.get("QUOM_THIRD_PARTY") or os.path.join(SOURCE, "build", "third_party")
+WINE_RUN = os.path.join(SOURCE, "cmake", "wine-run")
+QUOMAPK = os.path.join(WIN_BUILD, "app", "quomapk.exe")
+AAPT = os.path.join(THIRD_PARTY, "aaptjs", "package", "bin", "win32", "aapt.exe")
+APK = os.path.join(THIRD_PARTY, "io.appium.settings", "package", "apks", "settings_apk-debug.apk")
+PACKAGE = "io.appium.settings"
+ICON_ENTRY = "res/drawable-mdpi-v4/ic_launcher.png"
+
+DONE = "软件安装完成"
+OLDER_SDK = "安装失败，手机系统版本过低，请升级系统或安装适用于此系统的版本"
+DEXOPT = "安装失败，DEXOPT失败"
+GENERAL_FAILURE = "安装失败，请检查apk文件是否完整或安装位置是否可用"
+
+
+def windows_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def dead_port():
+    """A loopback port nobody listens on, so that no stray ADB server is asked."""
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Run:
+    def __init__(self, done, utf8):
+        self.status = done.returncode
+        self.raw = done.stdout
+        self.out = done.stdout.decode("utf-8" if utf8 else "gbk")
+        self.err = done.stderr.decode("gbk", "replace")
+
+    def lines(self):
+        return self.out.splitlines()
+
+
+def quomapk(*args, env=None, exe=QUOMAPK, utf8=False, cwd=None):
+    if env is None:
+        env = dict(os.environ, ANDROID_ADB_SERVER_PORT=str(dead_port()))
+    done = subprocess.run([WINE_RUN, exe, *args], env=env, capture_output=True, timeout=600,
+                          cwd=cwd)
+    return Run(done, utf8)
+
+
+class Scratch(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix="quomapk-")
+        self.addCleanup(shutil.rmtree, self.tmp, True)
+
+    def path(self, name):
+        return os.path.join(self.tmp, name)
+
+    def damaged_apk(self):
+        """The real APK cut short: its end record, and so its manifest, are gone."""
+        with open(APK, "rb") as source:
+            data = source.read()
+        path = self.path("damaged.apk")
+        with open(path, "wb") as target:
+            target.write(data[: len(data) // 2])
+        return path
+
+
+class Info(Scratch):
+    def info(self, *args, **kw):
+        return quomapk("info", windows_path(APK), "--aapt", windows_path(AAPT), *args, **kw)
+
+    def test_text_report_shows_the_window_fields_risky_permissions_first(self):
+        run = self.info()
+        self.assertEqual(run.status, 0, run.err)
+        self.assertIn(b"\r\n", run.raw)
+        lines = run.lines()
+        for line in ["名称：Appium Settings", "包名：io.appium.settings", "版本名称：8.0.10",
+                     "版本号：192", "大小：2.93MB", "图标：" + ICON_ENTRY]:
+            self.assertIn(line, lines)
+        risky, ordinary = lines.index("危险权限："), lines.index("普通权限：")
+        self.assertLess(risky, ordinary)
+        self.assertEqual(sorted(lines[risky + 1:ordinary]),
+                         sorted(["  允许读取短信息(危险)", "  允许禁用键盘锁"]))
+        self.assertIn("  允许访问网络", lines[ordinary + 1:])
+        self.assertIn("  允许录制音频", lines[ordinary + 1:])
+
+    def test_json_report_matches_the_text_and_the_icon_is_the_entry(self):
+        icon = self.path("icon.png")
+        with open(icon, "wb") as stale:
+            stale.write(b"an older picture")
+        run = self.info("--json", "--icon", windows_path(icon), utf8=True)
+        self.assertEqual(run.status, 0, run.err)
+        report = json.loads(run.out)
+        text = self.info().lines()
+        self.assertEqual(report["name"], "Appium Settings")
+        self.assertEqual(report["package"], PACKAGE)
+        self.assertEqual((report["versionName"], report["versionCode"]), ("8.0.10", "192"))
+        self.assertIn("最低系统：" + report["sdk"], text)
+        self.assertEqual(report["size"], "2.93MB")
+        self.assertEqual(report["icon"], ICON_ENTRY)
+        self.assertEqual(["  " + p for p in report["riskyPermissions"] + report["permissions"]],
+                         [line for line in text if line.startswith("  ")])
+        self.assertEqual(report["iconFile"], windows_path(icon))
+        with zipfile.ZipFile(APK) as apk, open(icon, "rb") as written:
+            self.assertEqual(written.read(), apk.read(ICON_ENTRY))
+        self.assertEqual(os.listdir(self.tmp), ["icon.png"])
+        # The reader makes the entry's file read-only; OUT is the user's, to replace later.
+        self.assertTrue(os.stat(icon).st_mode & stat.S_IWUSR)
+
+    def test_icon_that_cannot_be_written_fails_without_claiming_a_file(self):
+        folder = self.path("a folder")
+        os.mkdir(folder)
+        run = self.info("--json", "--icon", windows_path(folder), utf8=True)
+        self.assertEqual(run.status, 1)
+        self.assertIn("无法写出图标", run.err)
+        self.assertNotIn("iconFile", json.loads(run.out))
+        self.assertEqual(os.listdir(self.tmp), ["a folder"])
+        self.assertEqual(os.listdir(folder), [])
+
+    def test_aapt_is_taken_from_beside_the_program(self):
+        shutil.copy(QUOMAPK, self.tmp)
+        exe = self.path("quomapk.exe")
+        run = quomapk("info", windows_path(APK), exe=exe)
+        self.assertEqual(run.status, 1)
+        self.assertIn(windows_path(self.path("aapt.exe")), run.err)
+        self.assertEqual(run.out, "")
+
+        shutil.copy(AAPT, self.tmp)
+        run = quomapk("info", windows_path(APK), exe=exe)
+        self.assertEqual(run.status, 0, run.err)
+        self.assertIn("包名：io.appium.settings", run.lines())
+
+    def test_damaged_missing_and_foreign_files_give_a_message_and_failure(self):
+        text = self.path("notes.apk")
+        with open(text, "w") as handle:
+            handle.write("not a package\n")
+        cases = [
+            (self.damaged_apk(), "无法读取APK信息"),
+            (text, "无法读取APK信息"),
+            (self.path("missing.apk"), "找不到文件"),
+            (self.tmp, "找不到文件"),
+        ]
+        for path, message in cases:
+            with self.subTest(path=os.path.basename(path)):
+                run = quomapk("info", windows_path(path), "--aapt", windows_path(AAPT))
+                self.assertEqual(run.status, 1)
+                self.assertIn(message, run.err)
+                self.assertIn(windows_path(path), run.err)
+                self.assertEqual(run.out, "")
+
+
+class Unzip(Scratch):
+    def test_entry_is_extracted_byte_for_byte(self):
+        out = self.path("manifest.bin")
+        run = quomapk("unzip", windows_path(APK), "AndroidManifest.xml", windows_path(out))
+        self.assertEqual(run.status, 0, run.out + run.err)
+        for step in ["OpenArchive", "FindItem", "UnzipItemToFile", "CloseArchive"]:
+            self.assertIn("%s: 0 (0x0) kZipOk" % step, run.out)
+        with zipfile.ZipFile(APK) as apk, open(out, "rb") as written:
+            expected = apk.read("AndroidManifest.xml")
+            self.assertEqual(written.read(), expected)
+        self.assertIn("%d bytes" % len(expected), run.out)
+
+    def test_reader_failures_show_their_result_code(self):
+        text = self.path("notes.zip")
+        with open(text, "w") as handle:
+            handle.write("not an archive\n")
+        cases = [
+            (APK, "no/such/entry", "FindItem: 1280 (0x500) kZipNotFound"),
+            (text, "a", "OpenArchive: -1 (0xFFFFFFFF) kZipReadFailed"),
+            (self.path("missing.zip"), "a", "OpenArchive: 512 (0x200) kZipCannotOpenFile"),
+        ]
+        for archive, entry, line in cases:
+            with self.subTest(line=line):
+                out = self.path("out.bin")
+                run = quomapk("unzip", windows_path(archive), entry, windows_path(out))
+                self.assertEqual(run.status, 1)
+                self.assertIn(line, run.out)
+                self.assertFalse(os.path.exists(out))
+
+
+class Usage(unittest.TestCase):
+    def test_help_is_in_chinese_and_english(self):
+        run = quomapk("--help")
+        self.assertEqual(run.status, 0)
+        self.assertIn("用法：", run.out)
+        self.assertIn("Usage:", run.out)
+        self.assertEqual(quomapk().status, 2)
+
+    def test_arguments_that_make_no_command_are_refused(self):
+        cases = [("frob",), ("info",), ("info", "a.apk", "--sd"), ("install", "a.apk", "--serial"),
+                 ("install", "a.apk", "--all", "--serial", "x")]
+        for args in cases:
+            with self.subTest(args=args):
+                run = quomapk(*args)
+                self.assertEqual(run.status, 2)
+                self.assertIn("quomapk --help", run.err)
+                self.assertEqual(run.out, "")
+
+
+class PhonesInOrder(unittest.TestCase):
+    """The window lists phones that are online first, then offline ones."""
+
+    def test_devices_lists_online_phones_then_offline_ones(self):
+        with AdbWorld(["classic:Nexus 4:mode=offline", "modern:Pixel 7"]) as world:
+            offline, online = world.serials
+            run = quomapk("devices", env=world.env())
+            self.assertEqual(run.status, 0, run.err)
+            self.assertEqual(run.lines(), [online + "\tPixel 7", offline + "\t"])
+            run = quomapk("devices", "--json", env=world.env(), utf8=True)
+            self.assertEqual(json.loads(run.out), [{"serial": online, "model": "Pixel 7"},
+                                                   {"serial": offline, "model": ""}])
+
+    def test_no_server_or_no_phone_is_status_3(self):
+        run = quomapk("devices")  # a port nobody listens on; no adb.exe beside the program
+        self.assertEqual(run.status, 3)
+        self.assertIn("ADB", run.err)
+        with AdbWorld([]) as world:
+            run = quomapk("devices", "--json", env=world.env(), utf8=True)
+            self.assertEqual(run.status, 3)
+            self.assertEqual(json.loads(run.out), [])
+            self.assertIn("没找到设备", run.err)
+
+
+class Install(Scratch):
+    """An Android 13 phone and an Android 4.4 phone (which refuses the real APK's SDK 26)."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.world = AdbWorld(["modern:Pixel 7", "vendor:Galaxy S4"]).__enter__()
+        cls.modern, cls.vendor = cls.world.phones
+        cls.env = cls.world.env()
+        cls.listed = [s for s, state in cls.world.device_states().items() if state == "device"]
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.world.__exit__(None, None, None)
+
+    def setUp(self):
+        super().setUp()
+        for phone in self.world.phones:
+            phone.clear_faults()
+            self.world.adb("shell", "pm uninstall " + PACKAGE, serial=phone.serial)
+        # The same APK asking for SDK 19, which both phones take.
+        self.apk = self.path("old-sdk.apk")
+        craft(APK, self.apk, min_sdk=19)
+
+    def install(self, path, *args):
+        return quomapk("install", windows_path(path), *args, env=self.env)
+
+    def installed(self, phone):
+        return phone.state()["packages"].get(PACKAGE)
+
+    def test_one_named_phone_gets_the_package_and_the_sentence(self):
+        run = self.install(APK, "--serial", self.modern.serial)
+        self.assertEqual(run.status, 0, run.err)
+        self.assertEqual(run.lines(), [self.modern.serial + " (Pixel 7)：" + DONE])
+        self.assertIn("正在安装软件... " + self.modern.serial + " (Pixel 7)", run.err)
+        # Redirected, the push reports a line at every tenth, up to the whole file.
+        pushed = [line for line in run.err.splitlines() if line.startswith("推送 ")]
+        percents = [int(line[3:line.index("%")]) for line in pushed]
+        self.assertEqual(percents, sorted(set(percents)))
+        self.assertGreater(len(pushed), 5)
+        self.assertEqual(pushed[-1], "推送 100%：2.93MB / 2.93MB")
+        self.assertEqual(self.installed(self.modern)["versionCode"], 192)
+        self.assertIsNone(self.installed(self.vendor))
+
+    def test_all_installs_on_every_phone_in_list_order(self):
+        run = self.install(self.apk, "--all")
+        self.assertEqual(run.status, 0, run.err)
+        names = {self.modern.serial: "Pixel 7", self.vendor.serial: "Galaxy S4"}
+        self.assertEqual(run.lines(), ["%s (%s)：%s" % (s, names[s], DONE) for s in self.listed])
+        for phone in self.world.phones:
+            self.assertEqual(self.installed(phone)["location"], "internal")
+
+    def test_all_goes_on_after_a_failure_and_the_first_failure_is_the_status(self):
+        self.modern.set_faults(fail_install="INSTALL_FAILED_DEXOPT")
+        run = self.install(APK, "--all")
+        outcomes = {self.modern.serial: (DEXOPT, 1005), self.vendor.serial: (OLDER_SDK, 1007)}
+        self.assertEqual(run.status, outcomes[self.listed[0]][1] & 0xFF)
+        self.assertEqual([line.split("：", 1)[1] for line in run.lines()],
+                         [outcomes[s][0] for s in self.listed])
+
+    def test_sd_card_install_sets_the_location_for_the_install_only(self):
+        for phone in self.world.phones:
+            with self.subTest(phone=phone.spec.personality):
+                run = self.install(self.apk, "--serial", phone.serial, "--sd")
+                self.assertEqual(run.status, 0, run.err)
+                self.assertEqual(self.installed(phone)["location"], "external")
+                self.assertEqual(phone.state()["install_location"], 0)
+
+    def test_several_phones_need_a_choice_and_unknown_serials_are_refused(self):
+        for args in [(), ("--serial", "127.0.0.1:1")]:
+            with self.subTest(args=args):
+                run = self.install(self.apk, *args)
+                self.assertEqual(run.status, 3)
+                self.assertEqual(run.out, "")
+                for serial in self.listed:
+                    self.assertIn(serial, run.err)
+        for phone in self.world.phones:
+            self.assertIsNone(self.installed(phone))
+
+    def test_damaged_apk_fails_on_the_phone_and_missing_file_never_reaches_it(self):
+        run = self.install(self.damaged_apk(), "--serial", self.modern.serial)
+        self.assertEqual(run.status, 1000 & 0xFF)
+        self.assertEqual(run.lines(), [self.modern.serial + " (Pixel 7)：" + GENERAL_FAILURE])
+        self.assertIsNone(self.installed(self.modern))
+
+        sent = len(self.modern.state()["log"])
+        run = self.install(self.path("missing.apk"), "--serial", self.modern.serial)
+        self.assertEqual(run.status, 1)
+        self.assertIn("找不到文件", run.err)
+        self.assertEqual(run.out, "")
+        self.assertEqual(len(self.modern.state()["log"]), sent)
+
+
+if __name__ == "__main__":
+    unittest.main()
