@@ -27,6 +27,10 @@ public:
     // Paints the whole client area (w by h) of the tree onto `target`.
     void Paint(HDC target, SkinTree& tree, int w, int h);
 
+    // Popup items, drawn by the skin: their size, and one item into a menu's DC.
+    SIZE MeasureMenuItem(const std::u16string& text);
+    void DrawMenuItem(HDC dc, const RECT& rc, const MenuItem& item, bool selected);
+
 private:
     struct Buffer;
     void Draw(Gdiplus::Graphics& g, SkinTree& tree, const Element& e);
@@ -40,6 +44,7 @@ private:
     void DrawVector(Gdiplus::Graphics& g, const std::string& image, float x, float y,
                     std::uint32_t fore);
     Gdiplus::Font& FontFor(const std::string& name);
+    std::uint32_t ColorNamed(const char* name, std::uint32_t fallback) const;
 
     const SkinDoc& doc_;
     std::map<std::string, std::unique_ptr<Gdiplus::FontFamily>> families_;

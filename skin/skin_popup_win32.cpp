@@ -38,14 +38,21 @@ void RealSkin::PopupAt(SkinRef popup, int, int screenX, int screenY, HWND owner)
 
     MenuHandle menu;
     if (!menu.get()) return;
+    // The skin draws the items itself when the owner is one of its windows.
+    SkinWindow* drawer = nullptr;
+    for (SkinWindow* candidate : windows_) {
+        if (candidate->Hwnd() == owner) drawer = candidate;
+    }
     // Command ids are positions + 1: 0 is "nothing chosen", and an item's own id may be 0.
     const std::vector<MenuItem> items = e->menu;
     for (size_t i = 0; i < items.size(); ++i) {
-        UINT flags = MF_STRING;
+        UINT flags = drawer ? MF_OWNERDRAW : MF_STRING;
         if (items[i].checked) flags |= MF_CHECKED;
         if (items[i].disabled) flags |= MF_GRAYED;
-        AppendMenuW(menu.get(), flags, i + 1, reinterpret_cast<const wchar_t*>(items[i].text.c_str()));
+        const auto* text = reinterpret_cast<const wchar_t*>(items[i].text.c_str());
+        AppendMenuW(menu.get(), flags, i + 1, drawer ? reinterpret_cast<const wchar_t*>(i) : text);
     }
+    if (drawer) drawer->SetOpenMenu(&items);
     openPopup_ = e;
     // A menu closes properly only when its owner is in front.
     SetForegroundWindow(owner);
@@ -53,6 +60,7 @@ void RealSkin::PopupAt(SkinRef popup, int, int screenX, int screenY, HWND owner)
         menu.get(), TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON, screenX,
         screenY, owner, nullptr));
     openPopup_ = nullptr;
+    if (drawer && IsWindow(owner)) drawer->SetOpenMenu(nullptr);
     PostMessageW(owner, WM_NULL, 0, 0);
     if (chosen >= 1 && chosen <= items.size()) {
         PostMessageW(owner, UM_MENU_ITEM, static_cast<WPARAM>(items[chosen - 1].id), 0);

@@ -141,6 +141,21 @@ LRESULT SkinWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             ScreenToClient(hwnd_, &pt);
             return hit == HTCLIENT && tree_.InDragArea(pt.x, pt.y) ? HTCAPTION : hit;
         }
+        case WM_MEASUREITEM: {
+            auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+            if (m->CtlType != ODT_MENU || !openMenu_ || m->itemData >= openMenu_->size()) break;
+            const SIZE size = painter_.MeasureMenuItem((*openMenu_)[m->itemData].text);
+            m->itemWidth = size.cx;
+            m->itemHeight = size.cy;
+            return TRUE;
+        }
+        case WM_DRAWITEM: {
+            auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
+            if (d->CtlType != ODT_MENU || !openMenu_ || d->itemData >= openMenu_->size()) break;
+            painter_.DrawMenuItem(d->hDC, d->rcItem, (*openMenu_)[d->itemData],
+                                  (d->itemState & ODS_SELECTED) != 0);
+            return TRUE;
+        }
         case WM_ENTERIDLE:
             if (wp == MSGF_MENU) owner_.MenuIdle(reinterpret_cast<HWND>(lp));
             break;

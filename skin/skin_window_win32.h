@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <vector>
 
 #include "skin_paint_win32.h"
 #include "skin_tree.h"
@@ -25,6 +26,9 @@ public:
     HWND Hwnd() const { return hwnd_; }
     void Invalidate() const { InvalidateRect(hwnd_, nullptr, FALSE); }
     void RedrawNow() const;
+    // The items of the popup that this window owns while it is open (null: none);
+    // the window measures and draws them.
+    void SetOpenMenu(const std::vector<MenuItem>* items) { openMenu_ = items; }
 
 private:
     SkinWindow(RealSkin& owner, HWND hwnd, std::shared_ptr<const SkinDoc> doc,
@@ -43,6 +47,7 @@ private:
     SkinTree tree_;
     Painter painter_;
     bool trackingLeave_ = false;
+    const std::vector<MenuItem>* openMenu_ = nullptr;
 };
 
 }  // namespace skin

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Takes a screenshot of a skin window under a private X server:
-#   tests/skin/screenshot.sh BUILD_DIR main|about OUT.png [hover X Y]
+#   tests/skin/screenshot.sh BUILD_DIR main|popup|about OUT.png [hover X Y]
 # BUILD_DIR is the Windows build (build/win). With "hover X Y" the pointer rests
 # on that client point before the shot.
 set -euo pipefail

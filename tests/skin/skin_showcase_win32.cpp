@@ -1,7 +1,8 @@
 // Shows a skin window filled with realistic content and waits, so that a screenshot
 // can be taken of it (tests/skin/screenshot.sh).
-//   skin_showcase.exe main|about READY_FILE [SECONDS]
-// READY_FILE is written once the window has been painted.
+//   skin_showcase.exe main|popup|about READY_FILE [SECONDS]
+// READY_FILE is written once the window has been painted; "popup" then opens the
+// phone popup below its field.
 #include <windows.h>
 #include <objidl.h>
 #include <gdiplus.h>
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const bool about = std::strcmp(argv[1], "about") == 0;
+    const bool popup = std::strcmp(argv[1], "popup") == 0;
     const int seconds = argc > 3 ? std::atoi(argv[3]) : 30;
     SkinHandle skin = OpenSkinA("quomApkInstaller.dui", "quomApkInstaller.skn", 0, 0, 0);
     if (!skin) return 1;
@@ -96,6 +98,15 @@ int main(int argc, char** argv) {
         skin->Refresh(root);
         HostWindow::Pump();
         if (FILE* ready = std::fopen(argv[2], "w")) std::fclose(ready);
+        if (popup) {
+            SkinRef menu = skin->FindControl(kSkinAnyKind, "PopSelDev", root, kSkinTrue);
+            skin->AddMenuItem(menu, 0, "", "Xiaomi 13 Pro", 0, 0, kSkinFalse, kSkinFalse);
+            skin->AddMenuItem(menu, 1, "", "HUAWEI Mate 60", 0, 0, kSkinFalse, kSkinFalse);
+            SkinPoint at = skin->GetPosition(skin->FindControl(kSkinAnyKind, "StaDev2Install", root, kSkinTrue));
+            POINT pt = {at.x - 3, at.y + 3};
+            ClientToScreen(host.hwnd(), &pt);
+            skin->PopupAt(menu, 1, pt.x, pt.y, host.hwnd());
+        }
         const DWORD end = GetTickCount() + seconds * 1000;
         while (GetTickCount() < end && IsWindow(host.hwnd())) {
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);

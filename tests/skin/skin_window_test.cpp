@@ -313,6 +313,37 @@ TEST_F(SkinWindowTest, Clicks_PostTheFoundReference_DisabledSendsNothing) {
     EXPECT_EQ(skin_->GetChecked(box), 0) << "the click toggles the box before it is reported";
 }
 
+TEST_F(SkinWindowTest, TitleLine_DragsTheWindow) {
+    RECT before, after;
+    GetWindowRect(host_->hwnd(), &before);
+    screen::MoveTo(120, 20);  // on the title line, off its buttons
+    INPUT down = {};
+    down.type = INPUT_MOUSE;
+    down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    SendInput(1, &down, sizeof(down));
+    std::thread mover([] {
+        for (int step = 1; step <= 5; ++step) {
+            Sleep(50);
+            screen::MoveTo(120 + step * 10, 20 + step * 8);
+        }
+        Sleep(50);
+        INPUT up = {};
+        up.type = INPUT_MOUSE;
+        up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        SendInput(1, &up, sizeof(up));
+    });
+    // The move runs its own loop inside the press; pump until the window has followed.
+    const bool moved = screen::PumpUntil([&] {
+        GetWindowRect(host_->hwnd(), &after);
+        return after.left == before.left + 50 && after.top == before.top + 40;
+    });
+    mover.join();
+    HostWindow::Pump();
+    EXPECT_TRUE(moved) << "window at " << after.left << "," << after.top;
+    EXPECT_TRUE(host_->received().empty()) << "a drag is no click";
+    SetWindowPos(host_->hwnd(), nullptr, before.left, before.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}
+
 namespace {
 
 // Clicks an item of the popup that is about to open, once the skin has traced where
