@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
-bool RegistryKey::Open(HKEY root, const std::string& path) {
+bool RegistryKey::Open(HKEY root, const std::string& path, REGSAM rights) {
     Close();
-    if (RegOpenKeyExA(root, path.c_str(), 0, kRights, &key_) == ERROR_SUCCESS) return true;
+    if (RegOpenKeyExA(root, path.c_str(), 0, rights, &key_) == ERROR_SUCCESS) return true;
     key_ = nullptr;
     return false;
 }

@@ -1,6 +1,6 @@
 // Owner of one open registry key: every path out of a registry step closes it.
-// Keys are opened with the rights KEY_READ | KEY_SET_VALUE | KEY_CREATE_SUB_KEY, so a
-// process that may not write a key cannot open it either.
+// Keys are opened with the rights KEY_READ | KEY_SET_VALUE | KEY_CREATE_SUB_KEY unless
+// an opening asks for others: a process that may not write a key then cannot open it.
 #pragma once
 #include <windows.h>
 
@@ -15,8 +15,8 @@ public:
     RegistryKey(const RegistryKey&) = delete;
     RegistryKey& operator=(const RegistryKey&) = delete;
 
-    // Opens an existing key.
-    bool Open(HKEY root, const std::string& path);
+    // Opens an existing key (with kRights unless told otherwise).
+    bool Open(HKEY root, const std::string& path, REGSAM rights = kRights);
     // Opens the key, and creates it (non-volatile) when it cannot be opened.
     bool OpenOrCreate(HKEY root, const std::string& path);
     void Close();

@@ -25,8 +25,10 @@ bool MutexExists(const char* name) {
 }  // namespace
 
 std::string ReadSuiteExePath() {
+    // Read only: a user without administrator rights may not write the machine-wide
+    // record, and must find the installed suite all the same.
     RegistryKey record;
-    if (!record.Open(HKEY_LOCAL_MACHINE, kSuiteRecordKey)) return "";
+    if (!record.Open(HKEY_LOCAL_MACHINE, kSuiteRecordKey, KEY_READ)) return "";
     char data[kSuitePathCapacity];
     DWORD type = 0;
     DWORD size = sizeof data;

@@ -4,7 +4,7 @@
 #include <string>
 
 // The suite's program as its installation record names it, or "" when the record is
-// missing, unreadable or may not be opened for writing by this process.
+// missing or unreadable.
 std::string ReadSuiteExePath();
 
 enum class SuiteReach {
