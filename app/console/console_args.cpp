@@ -19,20 +19,22 @@ const VerbSpec kVerbs[] = {
 
 enum Option { kAapt, kIcon, kSerial, kJson, kAll, kSd };
 
+constexpr unsigned Bit(ConsoleVerb verb) { return 1u << static_cast<unsigned>(verb); }
+
 struct OptionSpec {
     Option option;
     const char* name;
     bool takesValue;
-    ConsoleVerb verbs[2];  // the verbs that take it
+    unsigned verbs;  // Bit() of each verb that takes it
 };
 
 const OptionSpec kOptions[] = {
-    {kAapt, "--aapt", true, {ConsoleVerb::kInfo, ConsoleVerb::kInfo}},
-    {kIcon, "--icon", true, {ConsoleVerb::kInfo, ConsoleVerb::kInfo}},
-    {kJson, "--json", false, {ConsoleVerb::kInfo, ConsoleVerb::kDevices}},
-    {kSerial, "--serial", true, {ConsoleVerb::kInstall, ConsoleVerb::kInstall}},
-    {kAll, "--all", false, {ConsoleVerb::kInstall, ConsoleVerb::kInstall}},
-    {kSd, "--sd", false, {ConsoleVerb::kInstall, ConsoleVerb::kInstall}},
+    {kAapt, "--aapt", true, Bit(ConsoleVerb::kInfo)},
+    {kIcon, "--icon", true, Bit(ConsoleVerb::kInfo)},
+    {kJson, "--json", false, Bit(ConsoleVerb::kInfo) | Bit(ConsoleVerb::kDevices)},
+    {kSerial, "--serial", true, Bit(ConsoleVerb::kInstall)},
+    {kAll, "--all", false, Bit(ConsoleVerb::kInstall)},
+    {kSd, "--sd", false, Bit(ConsoleVerb::kInstall)},
 };
 
 bool AsksForHelp(const std::string& arg) { return arg == "--help" || arg == "-h" || arg == "/?"; }
@@ -80,7 +82,7 @@ std::string TakeOption(const VerbSpec& verb, const std::vector<std::string>& arg
     const std::string& name = args[*at];
     const OptionSpec* spec = FindOption(name);
     if (!spec) return "未知的选项：" + name;
-    if (spec->verbs[0] != verb.verb && spec->verbs[1] != verb.verb) {
+    if (!(spec->verbs & Bit(verb.verb))) {
         return "选项 " + name + " 不适用于 " + verb.name;
     }
     std::string value;

@@ -170,6 +170,26 @@ class Info(Scratch):
                 self.assertIn(windows_path(path), run.err)
                 self.assertEqual(run.out, "")
 
+    def test_paths_in_chinese_are_read_and_paths_gbk_cannot_spell_are_refused(self):
+        folder = self.path("应用")
+        os.mkdir(folder)
+        apk, icon = os.path.join(folder, "设置.apk"), os.path.join(folder, "图标.png")
+        shutil.copy(APK, apk)
+        run = self.info_of(apk, "--json", "--icon", windows_path(icon))
+        self.assertEqual(run.status, 0, run.err)
+        self.assertEqual(json.loads(run.out)["file"], windows_path(apk))
+        self.assertTrue(os.path.isfile(icon))
+
+        thai = os.path.join(folder, "\u0e0f.apk")  # no GBK spelling: would become "?"
+        shutil.copy(APK, thai)
+        run = self.info_of(thai)
+        self.assertEqual(run.status, 2)
+        self.assertIn("argument 2", run.err)
+
+    def info_of(self, apk, *args):
+        return quomapk("info", windows_path(apk), "--aapt", windows_path(AAPT), *args,
+                       utf8="--json" in args)
+
 
 class Unzip(Scratch):
     def test_entry_is_extracted_byte_for_byte(self):
