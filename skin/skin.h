@@ -89,8 +89,7 @@ public:
     // when both are given). checked puts a mark before the item, disabled greys it;
     // the two numbers are reserved (pass 0).
     virtual void AddMenuItem(SkinRef popup, int id, const char* text, const char* secondText,
-                             int reserved1, int reserved2, SkinBool checked,
-                             SkinBool disabled) = 0;
+                             int reserved1, int reserved2, SkinBool checked, SkinBool disabled) = 0;
     virtual void RemoveMenuItem(SkinRef popup, int position, SkinBool redraw) = 0;
     // Opens the popup with its top-left corner at the screen point (mode 1, the only
     // mode) and returns when it closes; a chosen item posts UM_MENU_ITEM to `owner`.

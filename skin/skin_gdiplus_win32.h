@@ -1,6 +1,8 @@
 // GDI+ needs COM's property types, which WIN32_LEAN_AND_MEAN leaves out.
 #pragma once
 
+// clang-format off
 #include <windows.h>
 #include <objidl.h>
 #include <gdiplus.h>
+// clang-format on

@@ -26,9 +26,9 @@ struct KindName {
     Kind kind;
 };
 constexpr KindName kKinds[] = {
-    {"panel", Kind::kPanel},       {"text", Kind::kText},     {"button", Kind::kButton},
-    {"link", Kind::kLink},         {"check", Kind::kCheck},   {"picture", Kind::kPicture},
-    {"list", Kind::kList},         {"template", Kind::kTemplate}, {"popup", Kind::kPopup},
+    {"panel", Kind::kPanel}, {"text", Kind::kText},         {"button", Kind::kButton},
+    {"link", Kind::kLink},   {"check", Kind::kCheck},       {"picture", Kind::kPicture},
+    {"list", Kind::kList},   {"template", Kind::kTemplate}, {"popup", Kind::kPopup},
 };
 
 bool KindOf(const std::string& keyword, Kind& kind) {
@@ -82,8 +82,7 @@ bool PlainColor(const AttributeInput& in, std::uint32_t& out) {
 
 // back, fore and border, with an optional state: back.hover, fore.disabled, ...
 bool ReadStateColor(const AttributeInput& in, StateColor& target, size_t maxArgs) {
-    static const char* const kStates[kStateCount] = {"", "hover", "pressed", "disabled",
-                                                     "checked"};
+    static const char* const kStates[kStateCount] = {"", "hover", "pressed", "disabled", "checked"};
     for (int i = 0; i < kStateCount; ++i) {
         if (in.state != kStates[i]) continue;
         if (in.s.args.size() > maxArgs || !PlainColor(in, target.value[i])) return false;
@@ -229,8 +228,7 @@ private:
             if (!names_.insert(e.name).second) return Fail(s, "'" + e.name + "' is named twice");
         }
         if (!ReadBody(s.children, e, 0)) return false;
-        if (kind == Kind::kTemplate &&
-            (e.children.empty() || e.children[0].kind != Kind::kText)) {
+        if (kind == Kind::kTemplate && (e.children.empty() || e.children[0].kind != Kind::kText)) {
             return Fail(s, "a template's first child is its text line");
         }
         return true;

@@ -1,8 +1,8 @@
 // List and popup operations of SkinTree: item templates, items, scrolling, popup items.
 #include <algorithm>
 
-#include "skin_tree.h"
 #include "skin_text.h"
+#include "skin_tree.h"
 
 namespace skin {
 
@@ -32,8 +32,8 @@ bool SkinTree::ThumbRect(const Element& list, Rect& thumb) const {
     const int content = r.h + maxScroll;
     const int length = std::max(kMinThumb, track * r.h / content);
     const int top = (track - length) * list.scroll / maxScroll;
-    thumb = Rect{r.x + r.w - kThumbWidth - kThumbMargin, r.y + kThumbMargin + top, kThumbWidth,
-                 length};
+    thumb =
+        Rect{r.x + r.w - kThumbWidth - kThumbMargin, r.y + kThumbMargin + top, kThumbWidth, length};
     return true;
 }
 
@@ -70,8 +70,8 @@ int SkinTree::InsertItem(Element& list, int position, const std::u16string& text
         item = Clone(*list.itemTemplate, &list);
     } else {
         item = std::make_unique<Element>(*this, *plainItem_, &list);
-        item->children.push_back(std::make_unique<Element>(*this, plainItem_->children[0],
-                                                           item.get()));
+        item->children.push_back(
+            std::make_unique<Element>(*this, plainItem_->children[0], item.get()));
     }
     item->visible = visible;
     Element* line = item->children.empty() ? nullptr : item->children[0].get();

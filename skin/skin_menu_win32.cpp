@@ -61,8 +61,7 @@ void Painter::DrawMenuItem(HDC dc, const RECT& rc, const MenuItem& item, bool se
                     REAL(rc.bottom - rc.top));
     Font& font = FontFor("menu");
     const std::u16string shown = Fitted(g, font, item.text, box.Width);
-    g.DrawString(reinterpret_cast<const wchar_t*>(shown.c_str()), -1, &font, box, &format,
-                 &brush);
+    g.DrawString(reinterpret_cast<const wchar_t*>(shown.c_str()), -1, &font, box, &format, &brush);
 }
 
 }  // namespace skin

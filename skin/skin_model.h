@@ -13,7 +13,18 @@
 
 namespace skin {
 
-enum class Kind { kWindow, kPanel, kText, kButton, kLink, kCheck, kPicture, kList, kTemplate, kPopup };
+enum class Kind {
+    kWindow,
+    kPanel,
+    kText,
+    kButton,
+    kLink,
+    kCheck,
+    kPicture,
+    kList,
+    kTemplate,
+    kPopup
+};
 
 enum State { kNormal, kHover, kPressed, kDisabled, kChecked, kStateCount };
 
@@ -52,9 +63,9 @@ struct ElementDef {
     Align align = Align::kLeft;
     int padding = 0;  // text inset, left and right
     bool hidden = false, disabled = false, checked = false;
-    bool drag = false;       // dragging here moves the window (a title line)
-    bool clickable = false;  // buttons, links and checkboxes always are
-    std::string url;         // a link opens it when clicked
+    bool drag = false;                 // dragging here moves the window (a title line)
+    bool clickable = false;            // buttons, links and checkboxes always are
+    std::string url;                   // a link opens it when clicked
     std::uint32_t thumb = 0xFFC0C6CF;  // list scrollbar
     std::vector<PopupItemDef> items;   // popup
     std::vector<ElementDef> children;
@@ -68,8 +79,19 @@ struct FontDef {
 };
 
 struct ImageOp {
-    enum Op { kStroke, kFill, kNoStroke, kNoFill, kLine, kRect, kRoundRect, kEllipse, kPolygon,
-              kPolyline, kArc };
+    enum Op {
+        kStroke,
+        kFill,
+        kNoStroke,
+        kNoFill,
+        kLine,
+        kRect,
+        kRoundRect,
+        kEllipse,
+        kPolygon,
+        kPolyline,
+        kArc
+    };
     Op op = kLine;
     std::vector<float> v;
     std::uint32_t color = 0;

@@ -45,17 +45,17 @@ private:
 };
 
 bool ReadWholeFile(const std::string& path, std::string& out) {
-    FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.get() == INVALID_HANDLE_VALUE) return false;
     LARGE_INTEGER size;
     // Skin files are small; anything past a few megabytes is not one.
     if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > (8 << 20)) return false;
     out.resize(static_cast<size_t>(size.QuadPart));
     DWORD got = 0;
-    if (!out.empty() && (!ReadFile(file.get(), &out[0], static_cast<DWORD>(out.size()), &got,
-                                   nullptr) ||
-                         got != out.size())) {
+    if (!out.empty() &&
+        (!ReadFile(file.get(), &out[0], static_cast<DWORD>(out.size()), &got, nullptr) ||
+         got != out.size())) {
         return false;
     }
     return true;

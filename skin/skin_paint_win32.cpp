@@ -1,9 +1,8 @@
 #include "skin_paint_win32.h"
 
-#include "skin_gdiplus_win32.h"
-
 #include <algorithm>
 
+#include "skin_gdiplus_win32.h"
 #include "skin_text.h"
 
 namespace skin {
@@ -12,9 +11,9 @@ using namespace Gdiplus;
 
 namespace {
 
-constexpr int kCheckBox = 14;   // checkbox square
-constexpr int kCheckGap = 6;    // between the square and the text
-constexpr int kImageGap = 6;    // between an image and the text after it
+constexpr int kCheckBox = 14;  // checkbox square
+constexpr int kCheckGap = 6;   // between the square and the text
+constexpr int kImageGap = 6;   // between an image and the text after it
 
 const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
 
@@ -127,8 +126,7 @@ void Painter::Draw(Graphics& g, SkinTree& tree, const Element& e) {
     }
 }
 
-void Painter::DrawContent(Graphics& g, SkinTree&, const Element& e, const Rect& r,
-                          State state) {
+void Painter::DrawContent(Graphics& g, SkinTree&, const Element& e, const Rect& r, State state) {
     const ElementDef& def = *e.def;
     if (e.kind() == Kind::kCheck) {
         DrawCheck(g, e, r, state);
@@ -139,8 +137,8 @@ void Painter::DrawContent(Graphics& g, SkinTree&, const Element& e, const Rect& 
         const PixelImage& img = *e.image;
         Bitmap bitmap(img.w, img.h, img.w * 4, PixelFormat32bppARGB,
                       reinterpret_cast<BYTE*>(const_cast<std::uint32_t*>(img.argb.data())));
-        g.DrawImage(&bitmap, RectF(REAL(r.x), REAL(r.y), REAL(r.w), REAL(r.h)), 0, 0,
-                    REAL(img.w), REAL(img.h), UnitPixel);
+        g.DrawImage(&bitmap, RectF(REAL(r.x), REAL(r.y), REAL(r.w), REAL(r.h)), 0, 0, REAL(img.w),
+                    REAL(img.h), UnitPixel);
         return;
     }
     int textLeft = r.x + def.padding;
@@ -230,8 +228,7 @@ std::u16string Painter::Fitted(Graphics& g, Font& font, const std::u16string& te
     return text.substr(0, lo) + u"\u2026";
 }
 
-void Painter::DrawVector(Graphics& g, const std::string& name, REAL x, REAL y,
-                         std::uint32_t fore) {
+void Painter::DrawVector(Graphics& g, const std::string& name, REAL x, REAL y, std::uint32_t fore) {
     const ImageDef& img = doc_.images.at(name);
     Pen pen(Color(255, 0, 0, 0), 1);
     pen.SetStartCap(LineCapRound);
@@ -246,20 +243,42 @@ void Painter::DrawVector(Graphics& g, const std::string& name, REAL x, REAL y,
         for (size_t i = 0; i + 1 < v.size(); i += 2) points.emplace_back(x + v[i], y + v[i + 1]);
         GraphicsPath path;
         switch (op.op) {
-            case ImageOp::kStroke: pen.SetColor(c), pen.SetWidth(op.width), stroke = true; continue;
-            case ImageOp::kFill: brush.SetColor(c), fill = true; continue;
-            case ImageOp::kNoStroke: stroke = false; continue;
-            case ImageOp::kNoFill: fill = false; continue;
-            case ImageOp::kLine: path.AddLine(points[0], points[1]); break;
-            case ImageOp::kRect: path.AddRectangle(RectF(x + v[0], y + v[1], v[2], v[3])); break;
-            case ImageOp::kRoundRect: RoundedPath(path, x + v[0], y + v[1], v[2], v[3], v[4]); break;
-            case ImageOp::kEllipse: path.AddEllipse(RectF(x + v[0], y + v[1], v[2], v[3])); break;
-            case ImageOp::kArc: path.AddArc(RectF(x + v[0], y + v[1], v[2], v[3]), v[4], v[5]); break;
-            case ImageOp::kPolygon: path.AddPolygon(points.data(), INT(points.size())); break;
-            case ImageOp::kPolyline: path.AddLines(points.data(), INT(points.size())); break;
+            case ImageOp::kStroke:
+                pen.SetColor(c), pen.SetWidth(op.width), stroke = true;
+                continue;
+            case ImageOp::kFill:
+                brush.SetColor(c), fill = true;
+                continue;
+            case ImageOp::kNoStroke:
+                stroke = false;
+                continue;
+            case ImageOp::kNoFill:
+                fill = false;
+                continue;
+            case ImageOp::kLine:
+                path.AddLine(points[0], points[1]);
+                break;
+            case ImageOp::kRect:
+                path.AddRectangle(RectF(x + v[0], y + v[1], v[2], v[3]));
+                break;
+            case ImageOp::kRoundRect:
+                RoundedPath(path, x + v[0], y + v[1], v[2], v[3], v[4]);
+                break;
+            case ImageOp::kEllipse:
+                path.AddEllipse(RectF(x + v[0], y + v[1], v[2], v[3]));
+                break;
+            case ImageOp::kArc:
+                path.AddArc(RectF(x + v[0], y + v[1], v[2], v[3]), v[4], v[5]);
+                break;
+            case ImageOp::kPolygon:
+                path.AddPolygon(points.data(), INT(points.size()));
+                break;
+            case ImageOp::kPolyline:
+                path.AddLines(points.data(), INT(points.size()));
+                break;
         }
-        const bool closed = op.op != ImageOp::kLine && op.op != ImageOp::kArc &&
-                            op.op != ImageOp::kPolyline;
+        const bool closed =
+            op.op != ImageOp::kLine && op.op != ImageOp::kArc && op.op != ImageOp::kPolyline;
         if (fill && closed) g.FillPath(&brush, &path);
         if (stroke) g.DrawPath(&pen, &path);
     }

@@ -20,8 +20,8 @@ namespace skin {
 struct Token {
     enum Kind { kWord, kText, kNumber, kColor };
     Kind kind = kWord;
-    std::string text;      // word or text
-    double number = 0;     // kNumber
+    std::string text;        // word or text
+    double number = 0;       // kNumber
     std::uint32_t argb = 0;  // kColor
 };
 

@@ -53,12 +53,12 @@ void RealSkin::PopupAt(SkinRef popup, int, int screenX, int screenY, HWND owner)
         AppendMenuW(menu.get(), flags, i + 1, drawer ? reinterpret_cast<const wchar_t*>(i) : text);
     }
     if (drawer) drawer->SetOpenMenu(&items);
-    openPopup_ = e;
+    openPopup_ = popup;
     // A menu closes properly only when its owner is in front.
     SetForegroundWindow(owner);
-    const UINT chosen = static_cast<UINT>(TrackPopupMenuEx(
-        menu.get(), TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON, screenX,
-        screenY, owner, nullptr));
+    const UINT chosen = static_cast<UINT>(
+        TrackPopupMenuEx(menu.get(), TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON,
+                         screenX, screenY, owner, nullptr));
     openPopup_ = nullptr;
     if (drawer && IsWindow(owner)) drawer->SetOpenMenu(nullptr);
     PostMessageW(owner, WM_NULL, 0, 0);
@@ -69,19 +69,18 @@ void RealSkin::PopupAt(SkinRef popup, int, int screenX, int screenY, HWND owner)
 
 // Traces where the open popup's items are on the screen, so a test can click one.
 void RealSkin::MenuIdle(HWND menuWindow) {
-    const Element* popup = openPopup_;
+    auto [popup, w] = Resolve(openPopup_);
     openPopup_ = nullptr;
     if (!popup || !trace_.On()) return;
-    auto [e, w] = Resolve(RefOf(popup));
-    if (!e) return;
-    const HMENU menu = reinterpret_cast<HMENU>(SendMessageW(menuWindow, 0x01E1 /*MN_GETHMENU*/, 0, 0));
+    const HMENU menu =
+        reinterpret_cast<HMENU>(SendMessageW(menuWindow, 0x01E1 /*MN_GETHMENU*/, 0, 0));
     for (size_t i = 0; menu && i < popup->menu.size(); ++i) {
         RECT rc;
         if (!GetMenuItemRect(menuWindow, menu, static_cast<UINT>(i), &rc)) continue;
         w->Tree().Note(*popup, "ItemRect",
                        std::to_string(popup->menu[i].id) + ":" + std::to_string(rc.left) + "," +
-                           std::to_string(rc.top) + "," + std::to_string(rc.right - rc.left) +
-                           "," + std::to_string(rc.bottom - rc.top));
+                           std::to_string(rc.top) + "," + std::to_string(rc.right - rc.left) + "," +
+                           std::to_string(rc.bottom - rc.top));
     }
 }
 

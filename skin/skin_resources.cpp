@@ -95,9 +95,12 @@ struct ShapeSpec {
     size_t numbers;  // 0: a list of points, at least two
 };
 constexpr ShapeSpec kShapes[] = {
-    {"line", ImageOp::kLine, 4},       {"rect", ImageOp::kRect, 4},
-    {"roundrect", ImageOp::kRoundRect, 5}, {"ellipse", ImageOp::kEllipse, 4},
-    {"arc", ImageOp::kArc, 6},         {"polygon", ImageOp::kPolygon, 0},
+    {"line", ImageOp::kLine, 4},
+    {"rect", ImageOp::kRect, 4},
+    {"roundrect", ImageOp::kRoundRect, 5},
+    {"ellipse", ImageOp::kEllipse, 4},
+    {"arc", ImageOp::kArc, 6},
+    {"polygon", ImageOp::kPolygon, 0},
     {"polyline", ImageOp::kPolyline, 0},
 };
 

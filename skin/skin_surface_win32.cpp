@@ -1,9 +1,8 @@
 #include "skin_surface_win32.h"
 
-#include "skin_gdiplus_win32.h"
-
 #include <algorithm>
 
+#include "skin_gdiplus_win32.h"
 #include "skin_window_win32.h"
 
 namespace skin {

@@ -38,8 +38,8 @@ public:
     void EndUpdate(SkinRef list) override;
     void AttachPopup(SkinRef popup, SkinRef ownerRoot) override;
     int GetMenuItemCount(SkinRef popup) override;
-    void AddMenuItem(SkinRef popup, int id, const char* text, const char* secondText,
-                     int reserved1, int reserved2, SkinBool checked, SkinBool disabled) override;
+    void AddMenuItem(SkinRef popup, int id, const char* text, const char* secondText, int reserved1,
+                     int reserved2, SkinBool checked, SkinBool disabled) override;
     void RemoveMenuItem(SkinRef popup, int position, SkinBool redraw) override;
     void PopupAt(SkinRef popup, int mode, int screenX, int screenY, HWND owner) override;
 
@@ -56,7 +56,7 @@ private:
     IdSource ids_;
     std::vector<SkinWindow*> windows_;
     ULONG_PTR gdiplusToken_ = 0;
-    const Element* openPopup_ = nullptr;  // its item rectangles are traced once
+    SkinRef openPopup_ = nullptr;  // its item rectangles are traced once
 };
 
 // A reference is the element's id, never its address (see IdSource).

@@ -9,19 +9,27 @@ namespace {
 void AppendEscaped(std::string& line, std::string_view field) {
     for (char c : field) {
         switch (c) {
-            case '\t': line += "\\t"; break;
-            case '\n': line += "\\n"; break;
-            case '\r': line += "\\r"; break;
-            case '\\': line += "\\\\"; break;
-            default: line += c;
+            case '\t':
+                line += "\\t";
+                break;
+            case '\n':
+                line += "\\n";
+                break;
+            case '\r':
+                line += "\\r";
+                break;
+            case '\\':
+                line += "\\\\";
+                break;
+            default:
+                line += c;
         }
     }
 }
 
 }  // namespace
 
-void Trace::Write(std::string_view name, std::string_view operation,
-                  std::string_view value) const {
+void Trace::Write(std::string_view name, std::string_view operation, std::string_view value) const {
     if (path_.empty()) return;
     std::string line;
     AppendEscaped(line, name);

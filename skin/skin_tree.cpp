@@ -37,8 +37,8 @@ bool Element::Clickable() const {
            def->clickable;
 }
 
-SkinTree::SkinTree(std::shared_ptr<const SkinDoc> doc, const ElementDef& window,
-                   const Trace* trace, IdSource& ids)
+SkinTree::SkinTree(std::shared_ptr<const SkinDoc> doc, const ElementDef& window, const Trace* trace,
+                   IdSource& ids)
     : doc_(std::move(doc)), trace_(trace), plainItem_(std::make_unique<ElementDef>()), ids_(ids) {
     plainItem_->kind = Kind::kTemplate;
     plainItem_->rect = Rect{0, 0, 0, kPlainItemHeight};

@@ -37,10 +37,10 @@ public:
     Element* Lookup(std::uint32_t id) const;
 
     Element* Find(Element& parent, std::string_view name, bool searchBelow);
-    Rect Absolute(const Element& e) const;    // client pixels
-    bool IsShown(const Element& e) const;     // visible, and so are its ancestors
-    bool IsEnabled(const Element& e) const;   // enabled, and so are its ancestors
-    State StateOf(const Element& e) const;    // as drawn now
+    Rect Absolute(const Element& e) const;   // client pixels
+    bool IsShown(const Element& e) const;    // visible, and so are its ancestors
+    bool IsEnabled(const Element& e) const;  // enabled, and so are its ancestors
+    State StateOf(const Element& e) const;   // as drawn now
 
     // The program's operations; each one traces what it changed.
     void SetText(Element& e, std::u16string text);

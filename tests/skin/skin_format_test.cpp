@@ -21,8 +21,12 @@ std::string ReadFile(const std::string& path) {
     return s.str();
 }
 
-std::string ShippedDui() { return ReadFile(testenv::SourcePath("skin/files/quomApkInstaller.dui")); }
-std::string ShippedSkn() { return ReadFile(testenv::SourcePath("skin/files/quomApkInstaller.skn")); }
+std::string ShippedDui() {
+    return ReadFile(testenv::SourcePath("skin/files/quomApkInstaller.dui"));
+}
+std::string ShippedSkn() {
+    return ReadFile(testenv::SourcePath("skin/files/quomApkInstaller.skn"));
+}
 
 const ElementDef* FindDef(const ElementDef& e, const std::string& name) {
     if (e.name == name) return &e;
@@ -52,18 +56,18 @@ TEST(SkinFormat, ShippedMainWindow_HasEveryNamedControlOfItsKind) {
         const char* name;
         Kind kind;
     } controls[] = {
-        {"Btn_Aboutus", Kind::kButton},       {"Btn_MainClose", Kind::kButton},
-        {"StaSearchApk", Kind::kText},        {"StaInstallLoc", Kind::kText},
-        {"StaSelLoc", Kind::kText},           {"StaAllPermission", Kind::kText},
-        {"StaDev2Install", Kind::kText},      {"StaSelDev", Kind::kText},
-        {"BtnSelApk", Kind::kButton},         {"BtnInstall", Kind::kButton},
-        {"BtnQuomAssis", Kind::kButton},      {"CheckDefaultInstaller", Kind::kCheck},
-        {"StaName", Kind::kText},             {"StaVersion", Kind::kText},
-        {"StaSize", Kind::kText},             {"Sta_apkIcon", Kind::kPicture},
-        {"Logo_apkIco", Kind::kPicture},      {"StaRuntTips", Kind::kText},
-        {"StaTips_Url", Kind::kLink},         {"ListPermission", Kind::kList},
-        {"PopSelLoc", Kind::kPopup},          {"PopSelDev", Kind::kPopup},
-        {"BtnRefreshDev", Kind::kButton},     {"UifPermissionRisk", Kind::kTemplate},
+        {"Btn_Aboutus", Kind::kButton},     {"Btn_MainClose", Kind::kButton},
+        {"StaSearchApk", Kind::kText},      {"StaInstallLoc", Kind::kText},
+        {"StaSelLoc", Kind::kText},         {"StaAllPermission", Kind::kText},
+        {"StaDev2Install", Kind::kText},    {"StaSelDev", Kind::kText},
+        {"BtnSelApk", Kind::kButton},       {"BtnInstall", Kind::kButton},
+        {"BtnQuomAssis", Kind::kButton},    {"CheckDefaultInstaller", Kind::kCheck},
+        {"StaName", Kind::kText},           {"StaVersion", Kind::kText},
+        {"StaSize", Kind::kText},           {"Sta_apkIcon", Kind::kPicture},
+        {"Logo_apkIco", Kind::kPicture},    {"StaRuntTips", Kind::kText},
+        {"StaTips_Url", Kind::kLink},       {"ListPermission", Kind::kList},
+        {"PopSelLoc", Kind::kPopup},        {"PopSelDev", Kind::kPopup},
+        {"BtnRefreshDev", Kind::kButton},   {"UifPermissionRisk", Kind::kTemplate},
         {"UifPermission", Kind::kTemplate},
     };
     for (const auto& c : controls) {
@@ -161,9 +165,9 @@ TEST(SkinFormat, Styles_GiveDefaultsThatElementLinesOverride) {
         "}\n";
     ASSERT_TRUE(LoadSkinDoc(dui, kMiniSkn, doc, error)) << error;
     const ElementDef& b = doc.windows[0].children[0];
-    EXPECT_EQ(b.back.Get(kNormal), 0xFF445566u);   // own line after the style wins
-    EXPECT_EQ(b.fore.Get(kNormal), 0xFFFFFFFFu);   // the style's line came later
-    EXPECT_EQ(b.back.Get(kPressed), 0xFF112233u);  // pressed falls back to hover
+    EXPECT_EQ(b.back.Get(kNormal), 0xFF445566u);    // own line after the style wins
+    EXPECT_EQ(b.fore.Get(kNormal), 0xFFFFFFFFu);    // the style's line came later
+    EXPECT_EQ(b.back.Get(kPressed), 0xFF112233u);   // pressed falls back to hover
     EXPECT_EQ(b.back.Get(kDisabled), 0xFF445566u);  // others fall back to normal
     EXPECT_EQ(b.border.Get(kHover), 0xFF2F7BF5u);
     EXPECT_EQ(b.border.Get(kNormal), 0u);
@@ -181,22 +185,26 @@ TEST(SkinFormat, MeaningErrors_NameTheirFileAndLine) {
         std::string skn;
         const char* error;
     } cases[] = {
-        {head + "    colr #000000\n}\n", kMiniSkn, "quomApkInstaller.dui line 3: unknown attribute 'colr'"},
+        {head + "    colr #000000\n}\n", kMiniSkn,
+         "quomApkInstaller.dui line 3: unknown attribute 'colr'"},
         {head + "    back.focus #000000\n}\n", kMiniSkn, "quomApkInstaller.dui line 3: bad value"},
         {head + "    text T {\n        font missing\n    }\n}\n", kMiniSkn,
          "quomApkInstaller.dui line 4: bad value: font NAME"},
         {head + "    panel {\n        style nope\n    }\n}\n", kMiniSkn,
          "quomApkInstaller.dui line 4: unknown style 'nope'"},
-        {head + "    text A\n    button A\n}\n", kMiniSkn, "quomApkInstaller.dui line 4: 'A' is named twice"},
+        {head + "    text A\n    button A\n}\n", kMiniSkn,
+         "quomApkInstaller.dui line 4: 'A' is named twice"},
         {head + "    template T {\n        picture\n    }\n}\n", kMiniSkn,
          "quomApkInstaller.dui line 3: a template's first child is its text line"},
-        {"window W {\n    back accent\n}\n", kMiniSkn, "quomApkInstaller.dui line 1: a window needs a size"},
+        {"window W {\n    back accent\n}\n", kMiniSkn,
+         "quomApkInstaller.dui line 1: a window needs a size"},
         {head + "    panel {\n        item 1 \"x\"\n    }\n}\n", kMiniSkn,
          "quomApkInstaller.dui line 4: bad value: item"},
         {head + "    rect 0 0 -1 5\n}\n", kMiniSkn, "quomApkInstaller.dui line 3: bad value: rect"},
         {head + "}\n" + head + "}\n", kMiniSkn, "quomApkInstaller.dui line 4: window named twice"},
         {"panel P\n", kMiniSkn, "quomApkInstaller.dui line 1: expected a window"},
-        {head + "}\n", "color c #000000\n", "quomApkInstaller.skn line 1: the font 'default' is missing"},
+        {head + "}\n", "color c #000000\n",
+         "quomApkInstaller.skn line 1: the font 'default' is missing"},
         {head + "}\n", std::string(kMiniSkn) + "window W {\n}\n",
          "quomApkInstaller.skn line 13: expected color, font, image or style"},
         {head + "}\n", std::string(kMiniSkn) + "image i 4 4 {\n    circle 1 1 1\n}\n",
@@ -219,8 +227,10 @@ TEST(SkinText, Utf8AndUtf16_RoundTripAndRepairMalformedInput) {
     const std::u16string wide = Utf8ToUtf16(text);
     EXPECT_EQ(wide.size(), 13u);  // the emoji is a surrogate pair
     EXPECT_EQ(Utf16ToUtf8(wide), text);
-    EXPECT_EQ(Utf8ToUtf16("a\xFF" "b"), u"a\uFFFDb");
-    EXPECT_EQ(Utf8ToUtf16("\xE5\xAE"), u"\uFFFD");           // cut short
-    EXPECT_EQ(Utf8ToUtf16("\xC0\xAF"), u"\uFFFD");           // overlong
-    EXPECT_EQ(Utf16ToUtf8(u"\xD800x"), "\xEF\xBF\xBDx");     // lone surrogate
+    EXPECT_EQ(Utf8ToUtf16("a\xFF"
+                          "b"),
+              u"a\uFFFDb");
+    EXPECT_EQ(Utf8ToUtf16("\xE5\xAE"), u"\uFFFD");        // cut short
+    EXPECT_EQ(Utf8ToUtf16("\xC0\xAF"), u"\uFFFD");        // overlong
+    EXPECT_EQ(Utf16ToUtf8(u"\xD800x"), "\xEF\xBF\xBDx");  // lone surrogate
 }

@@ -19,8 +19,8 @@ void RegisterOnce() {
 
 HostWindow::HostWindow(int x, int y) {
     RegisterOnce();
-    hwnd_ = CreateWindowExW(0, kClass, L"host", WS_POPUP, x, y, 100,
-                            100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    hwnd_ = CreateWindowExW(0, kClass, L"host", WS_POPUP, x, y, 100, 100, nullptr, nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Proc));
     ShowWindow(hwnd_, SW_SHOW);

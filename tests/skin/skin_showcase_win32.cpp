@@ -3,15 +3,12 @@
 //   skin_showcase.exe main|popup|about READY_FILE [SECONDS]
 // READY_FILE is written once the window has been painted; "popup" then opens the
 // phone popup below its field.
-#include <windows.h>
-#include <objidl.h>
-#include <gdiplus.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "skin.h"
+#include "skin_gdiplus_win32.h"
 #include "skin_host_win32.h"
 
 namespace {
@@ -58,7 +55,9 @@ void AddPermissions(SkinSurface& s, SkinRef root, SkinRef list, const char* temp
 }
 
 void FillMain(SkinSurface& s, SkinRef root) {
-    auto find = [&](const char* name) { return s.FindControl(kSkinAnyKind, name, root, kSkinTrue); };
+    auto find = [&](const char* name) {
+        return s.FindControl(kSkinAnyKind, name, root, kSkinTrue);
+    };
     s.SetText(find("StaName"), "微信读书：海量正版电子书与有声书阅读神器");
     s.SetText(find("StaVersion"), "8.3.1");
     s.SetText(find("StaSize"), "86.42 MB");
@@ -92,7 +91,8 @@ int main(int argc, char** argv) {
     if (!skin) return 1;
     {
         HostWindow host(0, 0);
-        SkinRef root = skin->AttachWindow(about ? "DuiAboutUs" : "DuiQuomInstallerMain", host.hwnd());
+        SkinRef root =
+            skin->AttachWindow(about ? "DuiAboutUs" : "DuiQuomInstallerMain", host.hwnd());
         if (!root) return 1;
         if (!about) FillMain(*skin, root);
         skin->Refresh(root);
@@ -102,7 +102,8 @@ int main(int argc, char** argv) {
             SkinRef menu = skin->FindControl(kSkinAnyKind, "PopSelDev", root, kSkinTrue);
             skin->AddMenuItem(menu, 0, "", "Xiaomi 13 Pro", 0, 0, kSkinFalse, kSkinFalse);
             skin->AddMenuItem(menu, 1, "", "HUAWEI Mate 60", 0, 0, kSkinFalse, kSkinFalse);
-            SkinPoint at = skin->GetPosition(skin->FindControl(kSkinAnyKind, "StaDev2Install", root, kSkinTrue));
+            SkinPoint at = skin->GetPosition(
+                skin->FindControl(kSkinAnyKind, "StaDev2Install", root, kSkinTrue));
             POINT pt = {at.x - 3, at.y + 3};
             ClientToScreen(host.hwnd(), &pt);
             skin->PopupAt(menu, 1, pt.x, pt.y, host.hwnd());

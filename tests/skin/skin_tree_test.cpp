@@ -1,5 +1,7 @@
 // The live element tree: clicks, lists, scrolling and the trace, driven directly
 // with mouse positions; and the shipped layout's geometry.
+#include "skin_tree.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,7 +10,6 @@
 
 #include "skin_model.h"
 #include "skin_text.h"
-#include "skin_tree.h"
 #include "test_env.h"
 
 using namespace skin;
@@ -284,8 +285,9 @@ TEST_F(SkinTreeTest, Trace_OneLinePerChangeWithEscapedFields) {
 TEST_F(SkinTreeTest, Popup_ItemsAddAndRemoveByPosition) {
     auto doc = std::make_shared<SkinDoc>();
     std::string error;
-    ASSERT_TRUE(LoadSkinDoc("window P {\n    size 10 10\n    popup M {\n        item 7 \"seven\"\n    }\n}\n",
-                            kSkn, *doc, error))
+    ASSERT_TRUE(LoadSkinDoc(
+        "window P {\n    size 10 10\n    popup M {\n        item 7 \"seven\"\n    }\n}\n", kSkn,
+        *doc, error))
         << error;
     IdSource ids;
     SkinTree tree(doc, doc->windows[0], nullptr, ids);
@@ -305,8 +307,8 @@ TEST(SkinLayout, ShippedControls_LieInsideTheirWindowAndDoNotOverlap) {
     auto doc = std::make_shared<SkinDoc>();
     std::string error;
     ASSERT_TRUE(LoadSkinDoc(ReadFile(testenv::SourcePath("skin/files/quomApkInstaller.dui")),
-                            ReadFile(testenv::SourcePath("skin/files/quomApkInstaller.skn")),
-                            *doc, error))
+                            ReadFile(testenv::SourcePath("skin/files/quomApkInstaller.skn")), *doc,
+                            error))
         << error;
     IdSource ids;
     for (const ElementDef& window : doc->windows) {

@@ -22,11 +22,31 @@ constexpr std::uint32_t kAccent = 0x2F7BF5;
 constexpr std::uint32_t kAccentMuted = 0xB7CDF3;
 
 const char* const kMainControls[] = {
-    "Btn_Aboutus",   "Btn_MainClose",   "StaSearchApk", "StaInstallLoc",         "StaSelLoc",
-    "StaAllPermission", "StaDev2Install", "StaSelDev", "BtnRefreshDev",         "BtnSelApk",
-    "BtnInstall",    "BtnQuomAssis",    "CheckDefaultInstaller", "StaRuntTips",  "StaTips_Url",
-    "StaName",       "StaVersion",      "StaSize",      "Sta_apkIcon",           "Logo_apkIco",
-    "ListPermission", "PopSelLoc",      "PopSelDev",    "UifPermissionRisk",     "UifPermission",
+    "Btn_Aboutus",
+    "Btn_MainClose",
+    "StaSearchApk",
+    "StaInstallLoc",
+    "StaSelLoc",
+    "StaAllPermission",
+    "StaDev2Install",
+    "StaSelDev",
+    "BtnRefreshDev",
+    "BtnSelApk",
+    "BtnInstall",
+    "BtnQuomAssis",
+    "CheckDefaultInstaller",
+    "StaRuntTips",
+    "StaTips_Url",
+    "StaName",
+    "StaVersion",
+    "StaSize",
+    "Sta_apkIcon",
+    "Logo_apkIco",
+    "ListPermission",
+    "PopSelLoc",
+    "PopSelDev",
+    "UifPermissionRisk",
+    "UifPermission",
 };
 
 struct Box {
@@ -80,7 +100,8 @@ protected:
         const std::string prefix = name + "\tRect\t";
         while (std::getline(lines, line)) {
             if (line.rfind(prefix, 0) != 0) continue;
-            std::sscanf(line.c_str() + prefix.size(), "%d,%d,%d,%d", &box.x, &box.y, &box.w, &box.h);
+            std::sscanf(line.c_str() + prefix.size(), "%d,%d,%d,%d", &box.x, &box.y, &box.w,
+                        &box.h);
         }
         return box;
     }
@@ -102,7 +123,8 @@ protected:
         return got;
     }
     // Redraws, then looks at the control on the screen until `seen` holds.
-    bool ShowsOnScreen(const char* name, const std::function<bool(const screen::Shot&, const Box&)>& seen) {
+    bool ShowsOnScreen(const char* name,
+                       const std::function<bool(const screen::Shot&, const Box&)>& seen) {
         Find(name);
         const Box b = RectOf(name);
         skin_->Refresh(root_);
@@ -195,7 +217,9 @@ TEST_F(SkinWindowTest, Texts_CrossFromTheAnsiCodePage) {
 TEST_F(SkinWindowTest, Enabled_GreysTheButtonAndTraces) {
     SkinRef install = Find("BtnInstall");
     auto centreIs = [](std::uint32_t rgb) {
-        return [rgb](const screen::Shot& s, const Box&) { return s.Count(4, 4, 10, 10, rgb, 3) == 100; };
+        return [rgb](const screen::Shot& s, const Box&) {
+            return s.Count(4, 4, 10, 10, rgb, 3) == 100;
+        };
     };
     EXPECT_TRUE(ShowsOnScreen("BtnInstall", centreIs(kAccentMuted))) << "disabled from the skin";
     skin_->SetEnabled(install, kSkinTrue, -1);
@@ -380,7 +404,8 @@ TEST_F(SkinWindowTest, Popup_ChosenItemPostsItsId) {
     ASSERT_TRUE(screen::PumpUntil([&] { return !host_->received().empty(); }));
     EXPECT_EQ(host_->received()[0].message, UM_MENU_ITEM);
     EXPECT_EQ(host_->received()[0].wParam, 1002u);
-    EXPECT_TRUE(Traced("PopSelLoc\tPopupAt\t" + std::to_string(at.x - 3) + "," + std::to_string(at.y + 3)));
+    EXPECT_TRUE(
+        Traced("PopSelLoc\tPopupAt\t" + std::to_string(at.x - 3) + "," + std::to_string(at.y + 3)));
 
     // The phone popup: filled by the program, item ids are phone positions from 0.
     SkinRef dev = Find("PopSelDev");
