@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "skin_gdiplus_win32.h"
+#include "skin_shapes_win32.h"
 #include "skin_text.h"
 
 namespace skin {
@@ -17,46 +18,7 @@ constexpr int kImageGap = 6;   // between an image and the text after it
 
 const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
 
-Color Argb(std::uint32_t argb) { return Color(static_cast<ARGB>(argb)); }
-
 bool Visible(std::uint32_t argb) { return (argb >> 24) != 0; }
-
-// A rectangle with rounded corners (radius 0: a plain rectangle).
-void RoundedPath(GraphicsPath& path, REAL x, REAL y, REAL w, REAL h, REAL radius) {
-    radius = std::min({radius, w / 2, h / 2});
-    if (radius <= 0.5f) {
-        path.AddRectangle(RectF(x, y, w, h));
-        return;
-    }
-    const REAL d = radius * 2;
-    path.AddArc(x, y, d, d, 180, 90);
-    path.AddArc(x + w - d, y, d, d, 270, 90);
-    path.AddArc(x + w - d, y + h - d, d, d, 0, 90);
-    path.AddArc(x, y + h - d, d, d, 90, 90);
-    path.CloseFigure();
-}
-
-void FillRounded(Graphics& g, const Rect& r, REAL radius, std::uint32_t argb) {
-    SolidBrush brush(Argb(argb));
-    if (radius <= 0.5f) {
-        g.FillRectangle(&brush, r.x, r.y, r.w, r.h);
-        return;
-    }
-    GraphicsPath path;
-    RoundedPath(path, REAL(r.x), REAL(r.y), REAL(r.w), REAL(r.h), radius);
-    g.FillPath(&brush, &path);
-}
-
-void StrokeRounded(Graphics& g, const Rect& r, REAL radius, std::uint32_t argb, REAL width,
-                   bool dashed) {
-    Pen pen(Argb(argb), width);
-    if (dashed) pen.SetDashStyle(DashStyleDash);
-    GraphicsPath path;
-    // Inset by half the pen so the line lies inside and on whole pixels.
-    const REAL inset = width / 2;
-    RoundedPath(path, r.x + inset, r.y + inset, r.w - width, r.h - width, radius);
-    g.DrawPath(&pen, &path);
-}
 
 }  // namespace
 
@@ -148,7 +110,7 @@ void Painter::DrawContent(Graphics& g, SkinTree&, const Element& e, const Rect& 
         const REAL y = r.y + (r.h - img.h) / 2;
         const bool alone = e.text.empty();
         const REAL x = alone ? r.x + (r.w - img.w) / 2 : REAL(textLeft);
-        DrawVector(g, def.image, x, y, def.fore.Get(state));
+        DrawVectorImage(g, img, x, y, def.fore.Get(state));
         if (!alone) textLeft += static_cast<int>(img.w) + kImageGap;
     }
     DrawText(g, e, r, state, textLeft);
@@ -226,62 +188,6 @@ std::u16string Painter::Fitted(Graphics& g, Font& font, const std::u16string& te
     // Keep a surrogate pair whole.
     if (lo > 0 && text[lo - 1] >= 0xD800 && text[lo - 1] <= 0xDBFF) --lo;
     return text.substr(0, lo) + u"\u2026";
-}
-
-void Painter::DrawVector(Graphics& g, const std::string& name, REAL x, REAL y, std::uint32_t fore) {
-    const ImageDef& img = doc_.images.at(name);
-    Pen pen(Color(255, 0, 0, 0), 1);
-    pen.SetStartCap(LineCapRound);
-    pen.SetEndCap(LineCapRound);
-    pen.SetLineJoin(LineJoinRound);
-    SolidBrush brush(Color(0, 0, 0, 0));
-    bool stroke = true, fill = false;
-    for (const ImageOp& op : img.ops) {
-        const std::vector<float>& v = op.v;
-        const Color c = Argb(op.useFore ? fore : op.color);
-        std::vector<PointF> points;
-        for (size_t i = 0; i + 1 < v.size(); i += 2) points.emplace_back(x + v[i], y + v[i + 1]);
-        GraphicsPath path;
-        switch (op.op) {
-            case ImageOp::kStroke:
-                pen.SetColor(c), pen.SetWidth(op.width), stroke = true;
-                continue;
-            case ImageOp::kFill:
-                brush.SetColor(c), fill = true;
-                continue;
-            case ImageOp::kNoStroke:
-                stroke = false;
-                continue;
-            case ImageOp::kNoFill:
-                fill = false;
-                continue;
-            case ImageOp::kLine:
-                path.AddLine(points[0], points[1]);
-                break;
-            case ImageOp::kRect:
-                path.AddRectangle(RectF(x + v[0], y + v[1], v[2], v[3]));
-                break;
-            case ImageOp::kRoundRect:
-                RoundedPath(path, x + v[0], y + v[1], v[2], v[3], v[4]);
-                break;
-            case ImageOp::kEllipse:
-                path.AddEllipse(RectF(x + v[0], y + v[1], v[2], v[3]));
-                break;
-            case ImageOp::kArc:
-                path.AddArc(RectF(x + v[0], y + v[1], v[2], v[3]), v[4], v[5]);
-                break;
-            case ImageOp::kPolygon:
-                path.AddPolygon(points.data(), INT(points.size()));
-                break;
-            case ImageOp::kPolyline:
-                path.AddLines(points.data(), INT(points.size()));
-                break;
-        }
-        const bool closed =
-            op.op != ImageOp::kLine && op.op != ImageOp::kArc && op.op != ImageOp::kPolyline;
-        if (fill && closed) g.FillPath(&brush, &path);
-        if (stroke) g.DrawPath(&pen, &path);
-    }
 }
 
 Font& Painter::FontFor(const std::string& requested) {

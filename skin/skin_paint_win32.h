@@ -41,8 +41,6 @@ private:
     void DrawText(Gdiplus::Graphics& g, const Element& e, const Rect& r, State state, int left);
     static std::u16string Fitted(Gdiplus::Graphics& g, Gdiplus::Font& font,
                                  const std::u16string& text, float width);
-    void DrawVector(Gdiplus::Graphics& g, const std::string& image, float x, float y,
-                    std::uint32_t fore);
     Gdiplus::Font& FontFor(const std::string& name);
     std::uint32_t ColorNamed(const char* name, std::uint32_t fallback) const;
 

@@ -84,8 +84,10 @@ LRESULT SkinWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     const int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
     switch (msg) {
         case WM_ERASEBKGND:
+            if (IsIconic(hwnd_)) break;  // the window draws its icon itself
             return 1;
         case WM_PAINT: {
+            if (IsIconic(hwnd_)) break;
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(hwnd_, &ps);
             Paint(dc);

@@ -396,6 +396,7 @@ std::thread ChooseWhenOpen(std::function<std::string()> trace, std::string popup
 TEST_F(SkinWindowTest, Popup_ChosenItemPostsItsId) {
     SkinRef loc = Find("PopSelLoc");
     skin_->AttachPopup(loc, root_);
+    EXPECT_TRUE(Traced("PopSelLoc\tAttachPopup\tDuiQuomInstallerMain"));
     EXPECT_EQ(skin_->GetMenuItemCount(loc), 2) << "two items from the skin";
     const SkinPoint at = skin_->GetPosition(Find("StaInstallLoc"));
     std::thread chooser = ChooseWhenOpen(&SkinWindowTest::Trace, "PopSelLoc", 1002);
@@ -478,4 +479,28 @@ TEST_F(SkinWindowTest, List_Of50ItemsScrollsUnderTheWheel) {
     skin_->ClearItems(list);
     EXPECT_EQ(skin_->GetItemCount(list), 0);
     EXPECT_TRUE(Traced("ListPermission\tClearItems\t"));
+}
+
+TEST_F(SkinWindowTest, List_RiskyItemsAreMarkedInRed) {
+    SkinRef list = Find("ListPermission");
+    const struct {
+        const char* itemTemplate;
+        const char* text;
+    } rows[] = {{"UifPermissionRisk", "读取短信"},
+                {"UifPermissionRisk", "录音"},
+                {"UifPermission", "访问网络"}};
+    for (const auto& row : rows) {
+        skin_->SetItemTemplate(list, Find(row.itemTemplate));
+        const int at = skin_->InsertItem(list, skin_->GetItemCount(list), "", kSkinTrue);
+        skin_->SetText(skin_->GetChild(skin_->GetListItem(list, at), 0), row.text);
+    }
+    skin_->EndUpdate(list);
+    EXPECT_TRUE(Traced(u8"ListPermission[1].0\tSetText\t录音"));
+    const int rowHeight = 26;  // the templates' height in the shipped skin
+    EXPECT_TRUE(ShowsOnScreen("ListPermission", [&](const screen::Shot& s, const Box&) {
+        auto redMarks = [&](int row) {
+            return s.Count(6, row * rowHeight, 22, rowHeight, 0xE5484D, 12);
+        };
+        return redMarks(0) > 20 && redMarks(1) > 20 && redMarks(2) == 0;
+    }));
 }
