@@ -2,8 +2,8 @@
 # reports. Included by app/console (Windows build) and by its tests, so that the
 # native build checks it too.
 if(NOT TARGET quom_console_text)
-    set(dir ${CMAKE_CURRENT_LIST_DIR})
+    set(quom_console_dir ${CMAKE_CURRENT_LIST_DIR})
     add_library(quom_console_text STATIC
-        ${dir}/console_args.cpp ${dir}/console_help.cpp ${dir}/json_text.cpp)
-    target_include_directories(quom_console_text PUBLIC ${dir})
+        ${quom_console_dir}/console_args.cpp ${quom_console_dir}/console_help.cpp ${quom_console_dir}/json_text.cpp)
+    target_include_directories(quom_console_text PUBLIC ${quom_console_dir})
 endif()
