@@ -22,6 +22,10 @@ function(quom_test name)
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
     endif()
+    if(T_XVFB)
+        # Windows under Wine compete for input and focus: one window test at a time.
+        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK quom_desktop)
+    endif()
     set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
         ENVIRONMENT "QUOM_SOURCE_DIR=${PROJECT_SOURCE_DIR};QUOM_THIRD_PARTY=${QUOM_THIRD_PARTY};QUOM_BUILD_DIR=${CMAKE_BINARY_DIR};${T_ENV}")
 endfunction()
