@@ -74,6 +74,9 @@ void ApkInfo::ExtractIcon(const std::string& destinationPath) {
     int index = -1;
     ZipEntryInfo info{};
     if (FindItem(archive, iconPath.c_str(), &index, &info) == 0) {
+        // The entry's attributes may have made an earlier copy read-only; the same
+        // package and version name must be able to write it again.
+        SetFileAttributesA(destinationPath.c_str(), FILE_ATTRIBUTE_NORMAL);
         UnzipItemToFile(archive, index, destinationPath.c_str());
     }
     CloseArchive(archive);
