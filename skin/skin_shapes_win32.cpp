@@ -10,7 +10,6 @@ using namespace Gdiplus;
 
 Color Argb(std::uint32_t argb) { return Color(static_cast<ARGB>(argb)); }
 
-
 void RoundedPath(GraphicsPath& path, REAL x, REAL y, REAL w, REAL h, REAL radius) {
     radius = std::min({radius, w / 2, h / 2});
     if (radius <= 0.5f) {

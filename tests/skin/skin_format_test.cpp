@@ -222,6 +222,28 @@ TEST(SkinFormat, MeaningErrors_NameTheirFileAndLine) {
     }
 }
 
+TEST(SkinFormat, CutShortFiles_FailWithALineAndNeverCrash) {
+    const std::string dui = ShippedDui(), skn = ShippedSkn();
+    // Every cut, at each line end and in the middle of each line, of either file.
+    for (const bool cutDui : {true, false}) {
+        const std::string& whole = cutDui ? dui : skn;
+        for (size_t at = 0; at < whole.size(); at = whole.find('\n', at + 1)) {
+            for (const size_t cut : {at, at + (whole.find('\n', at + 1) - at) / 2}) {
+                if (cut >= whole.size()) continue;
+                const std::string part = whole.substr(0, cut);
+                SkinDoc doc;
+                std::string error;
+                if (LoadSkinDoc(cutDui ? part : dui, cutDui ? skn : part, doc, error)) continue;
+                // A cut .skn may also surface as a .dui line that needs what was cut.
+                EXPECT_TRUE(error.rfind("quomApkInstaller.dui line ", 0) == 0 ||
+                            error.rfind("quomApkInstaller.skn line ", 0) == 0)
+                    << error;
+            }
+            if (at == std::string::npos) break;
+        }
+    }
+}
+
 TEST(SkinText, Utf8AndUtf16_RoundTripAndRepairMalformedInput) {
     const std::string text = u8"quomAPK安装器 \xF0\x9F\x98\x80";  // with a character beyond the BMP
     const std::u16string wide = Utf8ToUtf16(text);

@@ -230,6 +230,20 @@ TEST_F(SkinWindowTest, Enabled_GreysTheButtonAndTraces) {
     EXPECT_TRUE(ShowsOnScreen("BtnInstall", centreIs(kAccentMuted)));
 }
 
+TEST_F(SkinWindowTest, Hover_ColoursTheControlUnderThePointer) {
+    const std::uint32_t white = 0xFFFFFF, accentSoft = 0xEAF2FE;
+    auto backIs = [](std::uint32_t rgb) {
+        return
+            [rgb](const screen::Shot& s, const Box&) { return s.Count(4, 4, 6, 6, rgb, 2) == 36; };
+    };
+    EXPECT_TRUE(ShowsOnScreen("BtnSelApk", backIs(white)));
+    const Box b = RectOf("BtnSelApk");
+    screen::MoveTo(b.x + b.w / 2, b.y + b.h / 2);
+    EXPECT_TRUE(ShowsOnScreen("BtnSelApk", backIs(accentSoft)));
+    screen::MoveTo(700, 500);
+    EXPECT_TRUE(ShowsOnScreen("BtnSelApk", backIs(white))) << "the pointer left the window";
+}
+
 TEST_F(SkinWindowTest, Visible_ShowsAndHidesTheLink) {
     auto linkPixels = [](bool want) {
         return [want](const screen::Shot& s, const Box& b) {
