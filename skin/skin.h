@@ -7,7 +7,8 @@
 //  - A SkinBool is a 16-bit flag: kSkinTrue (-1) or kSkinFalse (0); any nonzero
 //    value counts as true.
 //  - A null or stale reference is ignored: setters do nothing, getters return 0/null.
-//  - A reference stays valid as long as its window (list items: until ClearItems).
+//  - A reference stays valid as long as its window (list items: until ClearItems);
+//    attaching a window again gives it new references. References are never reused.
 //  - Call the skin from the thread that owns the windows.
 #pragma once
 
@@ -34,7 +35,7 @@ using SkinBool = std::int16_t;
 constexpr SkinBool kSkinTrue = -1;
 constexpr SkinBool kSkinFalse = 0;
 
-// Opaque reference to one control of a skinned window.
+// Opaque reference to one control of a skinned window (an id, not an address).
 struct SkinControl;
 using SkinRef = SkinControl*;
 
