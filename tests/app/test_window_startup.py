@@ -48,7 +48,8 @@ class WindowStartup(unittest.TestCase):
 
     def test_escape_and_enter_change_nothing(self):
         app = self.start()
-        app.wait_trace("StaDev2Install", "SetText", "查找设备中")
+        # Let the start-up search end (no phone here) so nothing else changes meanwhile.
+        app.wait_trace("StaDev2Install", "SetText", "无匹配设备")
         window = app.window()
         before = len(app.trace())
         for key in ("Escape", "Return", "KP_Enter"):
