@@ -2,6 +2,7 @@
 // one job at a time, and the install itself.
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "main_window.h"
@@ -13,9 +14,25 @@ namespace {
 const char kNoPhoneTip[] = "没找到设备，请连接手机并下载安装手机驱动:";
 const char kInstallingTip[] = "正在安装软件...";
 constexpr int kSucceeded = 1;
+constexpr int kProgressStep = 10;           // per mille between two bar updates
+constexpr WPARAM kPushOver = WPARAM(-1);    // UM_PUSH_PROGRESS: hide the bar
 
 // Where the install copy goes: beside the program, under a fixed name.
 std::string InstallCopyPath() { return CquomApkInstallerDlg::ProgramFolder() + "temp" + ".apk"; }
+
+// Hands the push's progress to the window. The message is sent without waiting:
+// the push holds the device link meanwhile, and a window that is itself waiting
+// for the link (a device arrival polls the phone list) must not stop the push.
+PushProgress ProgressToWindow(HWND window) {
+    auto last = std::make_shared<int>(-kProgressStep);
+    return [window, last](uint64_t sent, uint64_t total) {
+        int perMille = total ? static_cast<int>(sent * 1000 / total) : 1000;
+        if (perMille < *last + kProgressStep && perMille != 1000) return;
+        if (perMille == *last) return;
+        *last = perMille;
+        SendNotifyMessageA(window, UM_PUSH_PROGRESS, static_cast<WPARAM>(perMille), 0);
+    };
+}
 
 }  // namespace
 
@@ -75,7 +92,10 @@ void CquomApkInstallerDlg::RunInstallJob() {
     std::string serial = apkInfo->CurrentSerial();
     int outcome = 0;
     // No serial would mean "the one USB device": never install on a phone not chosen.
-    if (!serial.empty()) outcome = apkInfo->InstallWithLocation(installToSdCard != 0, serial);
+    if (!serial.empty()) {
+        outcome = apkInfo->InstallWithLocation(installToSdCard != 0, serial, ProgressToWindow(hwnd()));
+        SendMessageA(hwnd(), UM_PUSH_PROGRESS, kPushOver, 0);
+    }
     apkInfo->apkPath = apkFile;
     if (madeCopy) DeleteFileA(copy.c_str());
 
@@ -87,5 +107,3 @@ void CquomApkInstallerDlg::RunInstallJob() {
     }
     SendMessageA(hwnd(), UM_SET_BUSY, 0, 0);
 }
-
-void CquomApkInstallerDlg::OnPushProgress(int) {}

@@ -25,33 +25,54 @@ BUSY_TEXT = "正在安装或卸载程序，无法进行此操作"
 GENERAL_FAILURE = "安装失败，请检查apk文件是否完整或安装位置是否可用"
 
 
-def run_windows(display, env, exe, *args, timeout=90):
-    """Runs a Windows helper on the display; returns (status, UTF-8 output)."""
-    done = subprocess.run([WINE_RUN, exe, *args], env=display.env(env), capture_output=True,
-                          timeout=timeout)
-    return done.returncode, done.stdout.decode("utf-8", "replace").strip()
+class Hands:
+    """What a user does to the program in `folder` besides clicking its skin: answer
+    its dialogs, drop files on it, plug phones in. Only that program's windows count:
+    other tests may run copies of the program in the same Wine server."""
 
+    def __init__(self, display, env, folder):
+        self.display = display
+        self.env = env
+        self.program = windows_path(folder.exe)
 
-def answer_box(display, env, caption, answer):
-    """Waits for the message box titled `caption`, answers it; returns its text."""
-    status, text = run_windows(display, env, POKE, "box", caption, answer)
-    if status != 0:
-        raise AssertionError("no message box titled %s" % caption)
-    return text
+    def poke(self, *args, timeout=90):
+        done = subprocess.run([WINE_RUN, POKE, self.program, *args], env=self.display.env(self.env),
+                              capture_output=True, timeout=timeout)
+        return done.returncode, done.stdout.decode("utf-8", "replace").strip()
 
+    def answer_box(self, caption, answer):
+        """Waits for the message box titled `caption`, answers it; returns its text."""
+        status, text = self.poke("box", caption, answer)
+        if status != 0:
+            raise AssertionError("no message box titled %s" % caption)
+        return text
 
-def drop(display, env, *paths):
-    status, _ = run_windows(display, env, POKE, "drop", *[windows_path(p) for p in paths])
-    if status != 0:
-        raise AssertionError("could not drop %s" % (paths,))
+    def open_dialog(self, path=None):
+        """Fills in the open-file dialog with `path` and confirms, or cancels it."""
+        status, _ = self.poke("open", windows_path(path) if path else "--cancel")
+        if status != 0:
+            raise AssertionError("no open-file dialog")
+
+    def drop(self, *paths):
+        status, _ = self.poke("drop", *[windows_path(p) for p in paths])
+        if status != 0:
+            raise AssertionError("could not drop %s" % (paths,))
+
+    def hold(self, path):
+        """with hands.hold(path): another program keeps `path` open, unshared."""
+        return HeldFile(self, path)
+
+    def device_change(self, event):
+        """Sends the notification in the background (the window may block on it)."""
+        return subprocess.Popen([WINE_RUN, DEVCHANGE, event, self.program],
+                                env=self.display.env(self.env), stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT)
 
 
 class HeldFile:
-    """with HeldFile(display, env, path): another program keeps `path` open, unshared."""
-
-    def __init__(self, display, env, path):
-        self.process = subprocess.Popen([WINE_RUN, POKE, "hold", windows_path(path)],
-                                        env=display.env(env), stdin=subprocess.PIPE,
+    def __init__(self, hands, path):
+        self.process = subprocess.Popen([WINE_RUN, POKE, hands.program, "hold", windows_path(path)],
+                                        env=hands.display.env(hands.env), stdin=subprocess.PIPE,
                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
 
     def __enter__(self):
@@ -63,12 +84,6 @@ class HeldFile:
         self.process.stdin.close()
         self.process.wait(timeout=30)
         self.process.stdout.close()
-
-
-def device_change(display, env, event):
-    """Sends the notification in the background (the window may block on it)."""
-    return subprocess.Popen([WINE_RUN, DEVCHANGE, event], env=display.env(env),
-                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
 
 
 def lines(app, after=0, skip_rects=True):

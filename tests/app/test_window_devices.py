@@ -20,15 +20,18 @@ class PhonesComeAndGo(unittest.TestCase):
         self.display = Display().__enter__()
         self.addCleanup(self.display.__exit__, None, None, None)
         self.env = self.world.env()
+        self.hands = road.Hands(self.display, self.env, self.folder)
 
     def assert_no_phone(self, app, after):
-        app.wait_trace("StaDev2Install", "SetText", "无匹配设备", after=after)
+        """The search after `after` found nothing (its last step disables the button)."""
+        app.wait_trace("BtnInstall", "SetEnabled", "0", after=after)
+        self.assertEqual(road.last(app, "StaDev2Install", "SetText", after), "无匹配设备")
         self.assertEqual(road.last(app, "StaRuntTips", "SetText", after), road.NO_PHONE_TIP)
         self.assertEqual(road.last(app, "StaTips_Url", "SetVisible", after), "1")
         self.assertEqual(road.last(app, "BtnInstall", "SetEnabled", after), "0")
 
     def device_change(self, event):
-        return road.device_change(self.display, self.env, event)
+        return self.hands.device_change(event)
 
     def test_plugging_in_and_out(self):
         app = self.display.start(self.folder, args=[windows_path(APK)], env=self.env)
@@ -53,6 +56,19 @@ class PhonesComeAndGo(unittest.TestCase):
         self.assertEqual(road.last(app, "StaTips_Url", "SetVisible", mark), "0")
         self.assertEqual(road.last(app, "BtnInstall", "SetEnabled", mark), "1")
 
+        # An arrival that brings no new phone (a memory stick), during an install:
+        # the window waits the full time while the push goes on, then searches.
+        self.phone.set_faults(rate=400000)
+        mark = len(app.trace())
+        app.click("BtnInstall")
+        app.wait_trace("ProgressPush", "SetVisible", "1", after=mark)
+        arrival = self.device_change("arrival")
+        app.wait_trace("StaRuntTips", "SetText", "软件安装完成", after=mark, timeout=120)
+        self.assertEqual(arrival.communicate(timeout=60)[0].strip(), b"1")
+        searching = app.wait_trace("StaDev2Install", "SetText", "查找设备中", after=mark)
+        app.wait_trace("StaDev2Install", "SetText", "Pixel 7", after=searching)
+        self.phone.clear_faults()
+
         # Other notifications of the same kind change nothing.
         mark = len(app.trace())
         self.assertEqual(self.device_change("nodes").communicate(timeout=60)[0].strip(), b"1")
@@ -63,11 +79,6 @@ class PhonesComeAndGo(unittest.TestCase):
         self.world.adb("disconnect", self.phone.serial)
         mark = len(app.trace())
         self.assertEqual(self.device_change("removal").communicate(timeout=60)[0].strip(), b"1")
-        self.assert_no_phone(app, app.wait_trace("StaDev2Install", "SetText", "查找设备中", after=mark))
-
-        # An arrival that brings no phone (a memory stick): the full wait, then a search.
-        mark = len(app.trace())
-        self.assertEqual(self.device_change("arrival").communicate(timeout=60)[0].strip(), b"1")
         self.assert_no_phone(app, app.wait_trace("StaDev2Install", "SetText", "查找设备中", after=mark))
 
 

@@ -36,6 +36,7 @@ class OnePhone(unittest.TestCase):
         self.folder = ProgramFolder().__enter__()
         self.display = Display().__enter__()
         self.env = self.world.env()
+        self.hands = road.Hands(self.display, self.env, self.folder)
 
     def tearDown(self):
         self.display.__exit__(None, None, None)
@@ -54,7 +55,7 @@ class OnePhone(unittest.TestCase):
         app.wait_trace("StaRuntTips", "SetText", "正在安装软件...", after=mark)
         app.wait_trace("BtnSelApk", "SetEnabled", "1", after=mark, timeout=120)
         tips = [t[2] for t in road.lines(app, mark) if t[:2] == ["StaRuntTips", "SetText"]]
-        self.assertEqual(tips[0], "正在安装软件...")
+        self.assertEqual(tips[0], "正在安装软件...", road.lines(app, max(0, mark - 60)))
         return mark, tips[1]
 
     def test_command_line_apk_is_shown_and_installed(self):
@@ -66,7 +67,8 @@ class OnePhone(unittest.TestCase):
         self.assertEqual(road.last(app, "Logo_apkIco", "SetVisible"), "1")
         self.assertEqual(road.last(app, "Logo_apkIco", "SetImage"), "56x56")
         self.assertEqual(road.permission_items(app), SHOWN_RISKY)
-        self.assertEqual(road.last(app, "StaRuntTips", "SetText"), road.READY_TIP)
+        tips = [t[2] for t in road.lines(app) if t[:2] == ["StaRuntTips", "SetText"]]
+        self.assertEqual(tips[:2], ["欢迎使用quom APK安装器！", road.READY_TIP])
 
         # The phone search: searching, connected, the model; the caption for a new package.
         searching = app.wait_trace("StaDev2Install", "SetText", "查找设备中")
@@ -126,7 +128,7 @@ class OnePhone(unittest.TestCase):
         leftover = os.path.join(self.folder.path, "temp.apk")
         craft(APK, leftover, version_name="LEFTOVER")
         app = self.start(windows_path(APK))
-        with road.HeldFile(self.display, self.env, leftover):
+        with self.hands.hold(leftover):
             _, tip = self.install(app)
         self.assertEqual(tip, "软件安装完成")
         self.assertEqual(self.phone.state()["packages"][PACKAGE]["versionName"], "8.0.10")
@@ -136,7 +138,7 @@ class OnePhone(unittest.TestCase):
         app = self.start()
         crafted = os.path.join(self.scratch, "second.apk")
         craft(APK, crafted, version_name="9.9.9")
-        road.drop(self.display, self.env, APK, crafted)
+        self.hands.drop(APK, crafted)
         app.wait_trace("ListPermission", "EndUpdate")
         self.assertEqual(road.last(app, "StaVersion", "SetText"), "8.0.10")
 
@@ -144,17 +146,44 @@ class OnePhone(unittest.TestCase):
         mark = len(app.trace())
         app.click("BtnInstall")
         app.wait_trace("StaRuntTips", "SetText", "正在安装软件...", after=mark)
-        road.drop(self.display, self.env, crafted)
-        text = road.answer_box(self.display, self.env, "quomApkInstaller", "ok")
+        self.hands.drop(crafted)
+        text = self.hands.answer_box("quomApkInstaller", "ok")
         self.assertEqual(text, road.BUSY_TEXT)
         app.click("Logo_apkIco")  # no file dialog while busy
         app.wait_trace("StaRuntTips", "SetText", "软件安装完成", after=mark, timeout=120)
         app.wait_trace("BtnSelApk", "SetEnabled", "1", after=mark)
         self.assertEqual(self.display.windows("打开"), [])
         self.assertEqual(self.display.windows("Open"), [])
+
+        # The push's progress: a bar under the tip line that fills up, then goes;
+        # the tips are the usual two.
+        bar = [t[1:] for t in road.lines(app, mark) if t[0] == "ProgressPush"]
+        values = [int(v) for operation, v in bar if operation == "SetText"]
+        self.assertGreater(len(values), 5)
+        self.assertEqual(values, sorted(values))
+        self.assertEqual(values[-1], 1000)
+        self.assertEqual(bar[-1], ["SetVisible", "0"])
+        self.assertIn(["SetVisible", "1"], bar)
+        tips = [t[2] for t in road.lines(app, mark) if t[:2] == ["StaRuntTips", "SetText"]]
+        self.assertEqual(tips[:2], ["正在安装软件...", "软件安装完成"])
         # The dropped file was never read: the only reading is the one after the install.
         self.assertEqual([t[2] for t in road.lines(app, mark) if t[:2] == ["StaVersion", "SetText"]],
                          ["8.0.10"])
+
+    def test_open_dialog_cancelled_keeps_the_apk_chosen_loads_it(self):
+        app = self.start(windows_path(APK))
+        app.wait_trace("ListPermission", "EndUpdate")
+        mark = len(app.trace())
+        app.click("BtnSelApk")
+        self.hands.open_dialog()
+        time.sleep(1)
+        self.assertEqual(road.lines(app, mark), [])
+
+        other = os.path.join(self.scratch, "other.apk")
+        craft(APK, other, version_name="9.9.9")
+        app.click("Sta_apkIcon")  # the icon area opens it too, when idle
+        self.hands.open_dialog(other)
+        app.wait_trace("StaVersion", "SetText", "9.9.9", after=mark)
 
     def test_all_permissions_are_appended_once(self):
         app = self.start(windows_path(APK))
@@ -209,6 +238,7 @@ class FourPhones(unittest.TestCase):
         self.display = Display().__enter__()
         self.addCleanup(self.display.__exit__, None, None, None)
         self.env = self.world.env()
+        self.hands = road.Hands(self.display, self.env, self.folder)
         # Android 4.4 phones take it too: the same APK asking for SDK 19.
         self.apk = os.path.join(self.folder.path, "..", os.path.basename(self.folder.path) + ".apk")
         craft(APK, self.apk, min_sdk=19)
@@ -225,7 +255,7 @@ class FourPhones(unittest.TestCase):
     def reload(self):
         """Drops the APK again: reading it asks the current phone for its version."""
         mark = len(self.app.trace())
-        road.drop(self.display, self.env, self.apk)
+        self.hands.drop(self.apk)
         self.app.wait_trace("ListPermission", "EndUpdate", after=mark)
         return road.last(self.app, "BtnInstall", "SetText", after=mark)
 
@@ -252,7 +282,7 @@ class FourPhones(unittest.TestCase):
                 before = road.phone_state(self.world, model)["packages"]
                 mark = len(self.app.trace())
                 self.app.click("BtnInstall")
-                self.assertEqual(road.answer_box(self.display, self.env, caption, "no"), question)
+                self.assertEqual(self.hands.answer_box(caption, "no"), question)
                 time.sleep(1)
                 self.assertEqual(road.lines(self.app, mark), [])  # not even busy for a moment
                 self.assertEqual(road.phone_state(self.world, model)["packages"], before)
@@ -262,7 +292,7 @@ class FourPhones(unittest.TestCase):
         self.reload()
         mark = len(self.app.trace())
         self.app.click("BtnInstall")
-        road.answer_box(self.display, self.env, "含有相同软件", "yes")
+        self.hands.answer_box("含有相同软件", "yes")
         self.app.wait_trace("StaRuntTips", "SetText", "软件安装完成", after=mark, timeout=120)
 
     def test_chosen_phone_and_sd_card_are_the_install_target(self):

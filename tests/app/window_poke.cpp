@@ -1,6 +1,11 @@
 // window_poke: what a user does to the program's dialogs, for tests that drive the
 // real program under Wine (where no user and no shell drag source exist).
 //
+//     window_poke.exe PROGRAM COMMAND ...
+//
+// PROGRAM is the full path of the program under test: only its windows count (other
+// tests may run copies of the same program elsewhere in the same Wine server).
+//
 //     window_poke.exe box CAPTION yes|no|ok   waits for a message box with that
 //                                             caption, prints its text, answers it
 //     window_poke.exe open PATH|--cancel       fills in the open-file dialog of the
@@ -9,6 +14,7 @@
 //     window_poke.exe hold FILE                keeps FILE open and unshared (as a
 //                                             program using it would) until its
 //                                             standard input closes
+//     window_poke.exe list                     lists the top-level windows
 //
 // Arguments and output are UTF-8. Each command waits up to 30 s; exit status 0
 // when done, 1 when the window never came.
@@ -18,12 +24,15 @@
 #include <shlobj.h>
 
 #include <cstdio>
+#include <cwctype>
 #include <string>
 #include <vector>
 
 namespace {
 
 const wchar_t kMainTitle[] = L"quomAPK\x5B89\x88C5\x5668";  // quomAPK安装器
+
+std::wstring g_program;  // the program under test, as its process reports its image
 
 std::string Utf8(const std::wstring& text) {
     int length = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
@@ -39,8 +48,32 @@ std::wstring Text(HWND window) {
     return buffer;
 }
 
+DWORD ProcessOf(HWND window) {
+    DWORD id = 0;
+    GetWindowThreadProcessId(window, &id);
+    return id;
+}
+
+bool SameProcess(HWND a, HWND b) { return ProcessOf(a) == ProcessOf(b); }
+
+std::wstring Lower(std::wstring text) {
+    for (wchar_t& c : text) c = towlower(c);
+    return text;
+}
+
+// Whether the window belongs to a process running the program under test.
+bool OfProgram(HWND window) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, ProcessOf(window));
+    if (!process) return false;
+    wchar_t image[MAX_PATH * 2] = {};
+    DWORD size = MAX_PATH * 2;
+    bool ok = QueryFullProcessImageNameW(process, 0, image, &size);
+    CloseHandle(process);
+    return ok && Lower(image) == Lower(g_program);
+}
+
 struct Search {
-    const std::wstring* caption;  // null: any dialog owned by `owner`
+    const std::wstring* caption;  // null: any other dialog of the process of `owner`
     HWND owner;
     HWND found;
 };
@@ -49,9 +82,11 @@ BOOL CALLBACK Visit(HWND window, LPARAM param) {
     auto* search = reinterpret_cast<Search*>(param);
     wchar_t className[64] = {};
     GetClassNameW(window, className, 64);
-    if (!IsWindowVisible(window) || wcscmp(className, L"#32770") != 0) return TRUE;
+    if (!IsWindowVisible(window) || wcscmp(className, L"#32770") != 0 || !OfProgram(window)) {
+        return TRUE;
+    }
     bool match = search->caption ? Text(window) == *search->caption
-                                 : GetWindow(window, GW_OWNER) == search->owner;
+                                 : window != search->owner && SameProcess(window, search->owner);
     if (!match) return TRUE;
     search->found = window;
     return FALSE;
@@ -60,7 +95,8 @@ BOOL CALLBACK Visit(HWND window, LPARAM param) {
 // The program's main window: visible, unowned, with the program's title. (Other
 // windows of the program, hidden ones among them, may carry the same title.)
 BOOL CALLBACK VisitMain(HWND window, LPARAM param) {
-    if (!IsWindowVisible(window) || GetWindow(window, GW_OWNER) || Text(window) != kMainTitle) {
+    if (!IsWindowVisible(window) || GetWindow(window, GW_OWNER) || Text(window) != kMainTitle ||
+        !OfProgram(window)) {
         return TRUE;
     }
     *reinterpret_cast<HWND*>(param) = window;
@@ -83,6 +119,12 @@ HWND WaitForDialog(const std::wstring* caption, HWND owner) {
     return nullptr;
 }
 
+// Returns once the dialog has gone, so the caller's next click meets an enabled window.
+int WaitUntilGone(HWND dialog) {
+    for (int i = 0; i < 300 && IsWindow(dialog); ++i) Sleep(100);
+    return IsWindow(dialog) ? 1 : 0;
+}
+
 // The message text of a message box: its static control that is not the icon.
 std::wstring BoxText(HWND box) {
     HWND text = GetDlgItem(box, 0xFFFF);
@@ -96,7 +138,7 @@ int AnswerBox(const std::wstring& caption, const std::wstring& answer) {
     fflush(stdout);
     int id = answer == L"yes" ? IDYES : answer == L"no" ? IDNO : IDOK;
     PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
-    return 0;
+    return WaitUntilGone(box);
 }
 
 int AnswerOpenDialog(const std::wstring& path) {
@@ -105,7 +147,7 @@ int AnswerOpenDialog(const std::wstring& path) {
     if (!dialog) return 1;
     if (path == L"--cancel") {
         PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-        return 0;
+        return WaitUntilGone(dialog);
     }
     // The file name field: an edit inside the combo box cmb13, or the edit edt1.
     for (int id : {0x047C, 0x0480}) {
@@ -113,7 +155,7 @@ int AnswerOpenDialog(const std::wstring& path) {
         if (field) SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
     }
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    return 0;
+    return WaitUntilGone(dialog);
 }
 
 // A DROPFILES block written into the program's memory, as the shell's drop does.
@@ -155,19 +197,31 @@ int HoldFile(const std::wstring& path) {
     return 0;
 }
 
+BOOL CALLBACK ListOne(HWND window, LPARAM) {
+    wchar_t className[64] = {};
+    GetClassNameW(window, className, 64);
+    printf("%p %s [%s] visible=%d owner=%p pid=%lu ours=%d\n", (void*)window,
+           Utf8(className).c_str(), Utf8(Text(window)).c_str(), IsWindowVisible(window),
+           (void*)GetWindow(window, GW_OWNER), ProcessOf(window), OfProgram(window));
+    return TRUE;
+}
+
 }  // namespace
 
 int main() {
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (!argv || argc < 3) {
-        fprintf(stderr, "usage: window_poke box CAPTION yes|no|ok | open PATH|--cancel | drop FILE... | hold FILE\n");
+        fprintf(stderr, "usage: window_poke PROGRAM box CAPTION yes|no|ok | open PATH|--cancel"
+                        " | drop FILE... | hold FILE | list\n");
         return 2;
     }
-    std::wstring command = argv[1];
-    if (command == L"box" && argc >= 4) return AnswerBox(argv[2], argv[3]);
-    if (command == L"open") return AnswerOpenDialog(argv[2]);
-    if (command == L"drop") return DropFiles(std::vector<std::wstring>(argv + 2, argv + argc));
-    if (command == L"hold") return HoldFile(argv[2]);
+    g_program = argv[1];
+    std::wstring command = argv[2];
+    if (command == L"list") return EnumWindows(ListOne, 0) ? 0 : 1;
+    if (command == L"box" && argc >= 5) return AnswerBox(argv[3], argv[4]);
+    if (command == L"open" && argc >= 4) return AnswerOpenDialog(argv[3]);
+    if (command == L"drop") return DropFiles(std::vector<std::wstring>(argv + 3, argv + argc));
+    if (command == L"hold" && argc >= 4) return HoldFile(argv[3]);
     return 2;
 }

@@ -2,23 +2,27 @@
 // Windows does when a USB device comes or goes. There is no USB under Wine, so
 // tests and benchmarks announce a phone with this.
 //
-//     devchange.exe arrival|removal|nodes [window title]
+//     devchange.exe arrival|removal|nodes [PROGRAM]
 //
-// Arrival and removal carry an Android USB interface record. The message is sent,
-// not posted (Windows sends it too): the program returns once the window has
-// handled it, and prints the window's answer.
+// The window is the visible main window titled "quomAPK安装器"; with PROGRAM (the
+// program's full path) only a window of a process running that file counts, since
+// other copies may run in the same Wine server. Arrival and removal carry an
+// Android USB interface record. The message is sent, not posted (Windows sends it
+// too): devchange returns once the window has handled it, and prints its answer.
 #include <windows.h>
 
 #include <dbt.h>
 
 #include <cstdio>
 #include <cstring>
+#include <cwctype>
 #include <string>
 
 namespace {
 
 const GUID kAndroidUsbClass = {0xF72FE0D4, 0xCBCB, 0x407D,
                                {0x88, 0x14, 0x9E, 0xD6, 0x73, 0xD0, 0xDD, 0x6B}};
+const wchar_t kTitle[] = L"quomAPK\x5B89\x88C5\x5668";  // quomAPK安装器
 
 bool EventCode(const char* name, WPARAM* event) {
     if (strcmp(name, "arrival") == 0) *event = DBT_DEVICEARRIVAL;
@@ -28,18 +32,36 @@ bool EventCode(const char* name, WPARAM* event) {
     return true;
 }
 
+std::wstring Lower(std::wstring text) {
+    for (wchar_t& c : text) c = towlower(c);
+    return text;
+}
+
+std::wstring ImageOf(HWND window) {
+    DWORD id = 0;
+    GetWindowThreadProcessId(window, &id);
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+    if (!process) return L"";
+    wchar_t image[MAX_PATH * 2] = {};
+    DWORD size = MAX_PATH * 2;
+    bool ok = QueryFullProcessImageNameW(process, 0, image, &size);
+    CloseHandle(process);
+    return ok ? Lower(image) : L"";
+}
+
 struct Search {
-    std::wstring title;
+    std::wstring program;  // lower case; empty: any program
     HWND found;
 };
 
-// Visible and unowned: other windows of the program, hidden ones among them, may
-// carry the same title.
 BOOL CALLBACK Visit(HWND window, LPARAM param) {
     auto* search = reinterpret_cast<Search*>(param);
     wchar_t text[256] = {};
     GetWindowTextW(window, text, 256);
-    if (!IsWindowVisible(window) || GetWindow(window, GW_OWNER) || search->title != text) return TRUE;
+    if (!IsWindowVisible(window) || GetWindow(window, GW_OWNER) || wcscmp(text, kTitle) != 0) {
+        return TRUE;
+    }
+    if (!search->program.empty() && ImageOf(window) != search->program) return TRUE;
     search->found = window;
     return FALSE;
 }
@@ -57,15 +79,13 @@ std::wstring Wide(const char* text) {
 int main(int argc, char** argv) {
     WPARAM event = 0;
     if (argc < 2 || !EventCode(argv[1], &event)) {
-        fprintf(stderr, "usage: devchange arrival|removal|nodes [window title, UTF-8]\n");
+        fprintf(stderr, "usage: devchange arrival|removal|nodes [program path]\n");
         return 2;
     }
-    std::wstring title = argc > 2 ? Wide(argv[2]) : L"quomAPK\x5B89\x88C5\x5668";  // quomAPK安装器
-    Search search = {title, nullptr};
+    Search search = {argc > 2 ? Lower(Wide(argv[2])) : L"", nullptr};
     EnumWindows(Visit, reinterpret_cast<LPARAM>(&search));
-    HWND window = search.found;
-    if (!window) {
-        fprintf(stderr, "devchange: no window titled as asked\n");
+    if (!search.found) {
+        fprintf(stderr, "devchange: no main window of the program\n");
         return 1;
     }
     DEV_BROADCAST_DEVICEINTERFACE_W record = {};
@@ -73,7 +93,7 @@ int main(int argc, char** argv) {
     record.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
     record.dbcc_classguid = kAndroidUsbClass;
     LPARAM data = event == DBT_DEVNODES_CHANGED ? 0 : reinterpret_cast<LPARAM>(&record);
-    LRESULT answer = SendMessageW(window, WM_DEVICECHANGE, event, data);
+    LRESULT answer = SendMessageW(search.found, WM_DEVICECHANGE, event, data);
     printf("%ld\n", static_cast<long>(answer));
     return 0;
 }
