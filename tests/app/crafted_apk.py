@@ -66,10 +66,13 @@ def _set_int_attribute(doc, strings, element, attribute, value):
     raise ValueError("no %s attribute on %s" % (attribute, element))
 
 
-def craft(source, target, version_name=None, min_sdk=None):
-    """Writes `target`: `source` with another versionName and/or minSdkVersion."""
+def craft(source, target, version_name=None, min_sdk=None, without=()):
+    """Writes `target`: `source` with another versionName and/or minSdkVersion, and
+    without the entries named in `without`."""
     with zipfile.ZipFile(source) as zin, zipfile.ZipFile(target, "w") as zout:
         for info in zin.infolist():
+            if info.filename in without:
+                continue
             data = zin.read(info)
             if info.filename == "AndroidManifest.xml":
                 strings, _ = _strings(data)

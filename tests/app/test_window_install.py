@@ -14,6 +14,7 @@ from window_driver import Display, ProgramFolder, windows_path
 from world import AdbWorld
 
 SHOWN_RISKY = ["允许读取短信息(危险)", "允许禁用键盘锁"]  # aapt lists them the other way round
+ICON_ENTRY = "res/drawable-mdpi-v4/ic_launcher.png"  # the icon aapt.exe reports
 
 
 class OnePhone(unittest.TestCase):
@@ -201,6 +202,37 @@ class OnePhone(unittest.TestCase):
         app.wait_trace("ListPermission", "SetItemTemplate", after=mark)
         time.sleep(0.5)
         self.assertEqual(road.permission_items(app), items)
+
+    def test_apk_already_at_the_copy_path_is_installed_in_place(self):
+        in_place = os.path.join(self.folder.path, "temp.apk")
+        shutil.copy(APK, in_place)
+        app = self.start(windows_path(in_place))
+        _, tip = self.install(app)
+        self.assertEqual(tip, "软件安装完成")
+        self.assertTrue(os.path.exists(in_place))
+
+    def test_unreadable_file_and_missing_icon(self):
+        app = self.start()
+        mark = len(app.trace())
+        self.hands.drop(os.path.join(self.folder.path, "quomApkInstaller.skn"))
+        app.wait_trace("ListPermission", "EndUpdate", after=mark)
+        self.assertEqual(road.last(app, "StaRuntTips", "SetText", mark), "无法获取该文件信息")
+        self.assertEqual(road.last(app, "Logo_apkIco", "SetVisible", mark), "0")
+        self.assertEqual(road.permission_items(app), ["未发现危险权限"])
+
+        # A label but no icon in the package: no picture, not even one left over
+        # from an earlier reading of the same package and version.
+        iconless = os.path.join(self.scratch, "iconless.apk")
+        craft(APK, iconless, without=[ICON_ENTRY])
+        stale = os.path.join(road.wine_temp_folder(), "io.appium.settings8.0.10.png")
+        shutil.copy(os.path.join(road.SOURCE, "app", "res", "app.ico"), stale)
+        mark = len(app.trace())
+        self.hands.drop(iconless)
+        app.wait_trace("ListPermission", "EndUpdate", after=mark)
+        self.assertEqual(road.last(app, "StaName", "SetText", mark), "Appium Settings")
+        self.assertEqual(road.last(app, "Logo_apkIco", "SetVisible", mark), "0")
+        self.assertIsNone(road.last(app, "Logo_apkIco", "SetImage", mark))
+        self.assertFalse(os.path.exists(stale))
 
     def test_crafted_version_name_keeps_the_icon_in_the_temporary_folder(self):
         crafted = os.path.join(self.scratch, "crafted.apk")
