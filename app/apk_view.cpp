@@ -36,11 +36,15 @@ std::string TempFolder() {
 // The caption of the install button for an installState, or null to leave it.
 const char* InstallCaption(int state) {
     switch (state & 7) {
-        case 1: return "安装";
-        case 3: return "更新";
+        case 1:
+            return "安装";
+        case 3:
+            return "更新";
         case 5:
-        case 7: return "覆盖安装";
-        default: return nullptr;
+        case 7:
+            return "覆盖安装";
+        default:
+            return nullptr;
     }
 }
 
@@ -121,6 +125,7 @@ void CquomApkInstallerDlg::LoadAndShowApk() {
     FillRiskyPermissions();
 
     if (!info.CopyPhones().empty()) skin_->SetEnabled(btnInstall, kSkinTrue, kSkinTrue);
-    if (const char* caption = InstallCaption(info.installState)) skin_->SetText(btnInstall, caption);
+    if (const char* caption = InstallCaption(info.installState))
+        skin_->SetText(btnInstall, caption);
     skin_->Refresh(root);
 }

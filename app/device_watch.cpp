@@ -12,8 +12,8 @@
 namespace {
 
 // The Android USB debugging interface class.
-const GUID kAndroidUsbClass = {0xF72FE0D4, 0xCBCB, 0x407D,
-                               {0x88, 0x14, 0x9E, 0xD6, 0x73, 0xD0, 0xDD, 0x6B}};
+const GUID kAndroidUsbClass = {
+    0xF72FE0D4, 0xCBCB, 0x407D, {0x88, 0x14, 0x9E, 0xD6, 0x73, 0xD0, 0xDD, 0x6B}};
 
 const char kSearchingText[] = "查找设备中";
 const char kNoPhoneText[] = "无匹配设备";
@@ -73,7 +73,8 @@ LRESULT CquomApkInstallerDlg::OnDeviceChange(WPARAM event) {
         // The window waits here: a phone takes seconds to come up in the server.
         HANDLE done = CreateEventA(nullptr, FALSE, FALSE, nullptr);
         WaitForPhoneArgs args = {apkInfo.get(), done};
-        HANDLE thread = done ? CreateThread(nullptr, 0, WaitForNewPhone, &args, 0, nullptr) : nullptr;
+        HANDLE thread =
+            done ? CreateThread(nullptr, 0, WaitForNewPhone, &args, 0, nullptr) : nullptr;
         if (thread) {
             WaitForSingleObject(done, INFINITE);
             ResetEvent(done);

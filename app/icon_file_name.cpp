@@ -13,7 +13,14 @@ bool IsTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; 
 bool IsForbidden(unsigned char c) {
     if (c < 0x20 || c == 0x7F) return true;
     switch (c) {
-        case '<': case '>': case ':': case '"': case '/': case '\\': case '|': case '?':
+        case '<':
+        case '>':
+        case ':':
+        case '"':
+        case '/':
+        case '\\':
+        case '|':
+        case '?':
         case '*':
             return true;
         default:
@@ -68,7 +75,8 @@ bool IsReservedDeviceName(const std::string& name) {
     for (const char* reserved : kReserved) {
         if (stem == reserved) return true;
     }
-    bool numbered = stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0);
+    bool numbered =
+        stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0);
     return numbered && stem[3] >= '0' && stem[3] <= '9';
 }
 

@@ -14,8 +14,8 @@ namespace {
 const char kNoPhoneTip[] = "没找到设备，请连接手机并下载安装手机驱动:";
 const char kInstallingTip[] = "正在安装软件...";
 constexpr int kSucceeded = 1;
-constexpr int kProgressStep = 10;           // per mille between two bar updates
-constexpr WPARAM kPushOver = WPARAM(-1);    // UM_PUSH_PROGRESS: hide the bar
+constexpr int kProgressStep = 10;         // per mille between two bar updates
+constexpr WPARAM kPushOver = WPARAM(-1);  // UM_PUSH_PROGRESS: hide the bar
 
 // Where the install copy goes: beside the program, under a fixed name.
 std::string InstallCopyPath() { return CquomApkInstallerDlg::ProgramFolder() + "temp" + ".apk"; }
@@ -93,7 +93,8 @@ void CquomApkInstallerDlg::RunInstallJob() {
     int outcome = 0;
     // No serial would mean "the one USB device": never install on a phone not chosen.
     if (!serial.empty()) {
-        outcome = apkInfo->InstallWithLocation(installToSdCard != 0, serial, ProgressToWindow(hwnd()));
+        outcome =
+            apkInfo->InstallWithLocation(installToSdCard != 0, serial, ProgressToWindow(hwnd()));
         SendMessageA(hwnd(), UM_PUSH_PROGRESS, kPushOver, 0);
     }
     apkInfo->apkPath = apkFile;

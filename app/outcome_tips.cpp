@@ -18,11 +18,14 @@ const Tip kTips[] = {
     {InstallOutcome::DexoptFailed, "安装失败，DEXOPT失败"},
     {InstallOutcome::VersionDowngrade, "安装失败，手机中已有更高版本，请在安装前卸载已安装版本"},
     {InstallOutcome::OlderSdk, "安装失败，手机系统版本过低，请升级系统或安装适用于此系统的版本"},
-    {InstallOutcome::NoMatchingAbis, "安装失败，软件不支持此手机的处理器，请下载适用于此手机的版本"},
+    {InstallOutcome::NoMatchingAbis,
+     "安装失败，软件不支持此手机的处理器，请下载适用于此手机的版本"},
     {InstallOutcome::UserRestricted, "安装失败，手机禁止通过USB安装软件，请在手机设置中允许后重试"},
-    {InstallOutcome::VerificationFailure, "安装失败，软件未通过手机的安全验证，请在手机上允许安装后重试"},
+    {InstallOutcome::VerificationFailure,
+     "安装失败，软件未通过手机的安全验证，请在手机上允许安装后重试"},
     {InstallOutcome::TestOnly, "安装失败，这是仅供测试的软件，请使用正式发布的APK"},
-    {InstallOutcome::DeprecatedSdkVersion, "安装失败，软件适用的系统版本过旧，请下载适用于新系统的版本"},
+    {InstallOutcome::DeprecatedSdkVersion,
+     "安装失败，软件适用的系统版本过旧，请下载适用于新系统的版本"},
 };
 
 const char kGeneralFailure[] = "安装失败，请检查apk文件是否完整或安装位置是否可用";

@@ -29,7 +29,7 @@ TEST(SplitText, Pieces_NeverEmpty) {
         {"a_QUOM_PERMMISSON__QUOM_PERMMISSON_b", {"a", "b"}},
         {"_QUOM_PERMMISSON_", {}},
         {"only one", {"only one"}},
-        {"a_QUOM_PERMMISSON", {"a_QUOM_PERMMISSON"}},  // a cut separator is text
+        {"a_QUOM_PERMMISSON", {"a_QUOM_PERMMISSON"}},      // a cut separator is text
         {"A_quom_permmisson_b", {"A_quom_permmisson_b"}},  // case counts
     };
     for (const Case& c : cases) EXPECT_EQ(SplitText(c.text, sep), c.pieces) << c.text;
@@ -83,7 +83,8 @@ TEST(InstallOutcomeTip, FixedSentences_ForTheFirstCodes) {
     } cases[] = {
         {InstallOutcome::Succeeded, "软件安装完成"},
         {InstallOutcome::NoCertificates, "安装失败，APK文件证书信息检测失败"},
-        {InstallOutcome::AlreadyExists, "安装失败，软件已经存在且证书不匹配，请在安装前卸载已安装版本"},
+        {InstallOutcome::AlreadyExists,
+         "安装失败，软件已经存在且证书不匹配，请在安装前卸载已安装版本"},
         {InstallOutcome::NoSpaceLeft, "安装失败，设备空间不足"},
         {InstallOutcome::InsufficientStorage, "安装失败，存储不足"},
         {InstallOutcome::DexoptFailed, "安装失败，DEXOPT失败"},

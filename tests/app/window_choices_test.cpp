@@ -83,15 +83,16 @@ TEST(LocationPopup, Items_SetLocationAndText) {
     EXPECT_EQ(f.dialog->installToSdCard, 1);
     SendMessageA(f.dialog->hwnd(), UM_MENU_ITEM, 1001, 0);
     EXPECT_EQ(f.dialog->installToSdCard, 0);
-    std::vector<std::string> expected = {"SetText StaInstallLoc SD卡", "SetText StaInstallLoc 手机"};
+    std::vector<std::string> expected = {"SetText StaInstallLoc SD卡",
+                                         "SetText StaInstallLoc 手机"};
     EXPECT_EQ(Since(f, from), expected);
 
     // Both clickable texts open the location popup, just below the location line
     // (the recording skin puts every control's corner at client point 10,20).
     POINT corner = {10, 20};
     ClientToScreen(f.dialog->hwnd(), &corner);
-    std::string at = "PopupAt PopSelLoc 1 " + std::to_string(corner.x - 3) + "," +
-                     std::to_string(corner.y + 3);
+    std::string at =
+        "PopupAt PopSelLoc 1 " + std::to_string(corner.x - 3) + "," + std::to_string(corner.y + 3);
     from = f.skin.calls.size();
     Click(f, "StaInstallLoc");
     Click(f, "StaSelLoc");

@@ -176,7 +176,8 @@ int DropFiles(const std::vector<std::wstring>& files) {
     HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, processId);
     if (!process) return 1;
     void* remote = VirtualAllocEx(process, nullptr, block.size(), MEM_COMMIT, PAGE_READWRITE);
-    bool written = remote && WriteProcessMemory(process, remote, block.data(), block.size(), nullptr);
+    bool written =
+        remote && WriteProcessMemory(process, remote, block.data(), block.size(), nullptr);
     CloseHandle(process);
     if (!written) return 1;
     return PostMessageW(main, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0) ? 0 : 1;
@@ -191,7 +192,8 @@ int HoldFile(const std::wstring& path) {
     fflush(stdout);
     char buffer[64];
     DWORD read = 0;
-    while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &read, nullptr) && read) {
+    while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &read, nullptr) &&
+           read) {
     }
     CloseHandle(file);
     return 0;
@@ -212,8 +214,9 @@ int main() {
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (!argv || argc < 3) {
-        fprintf(stderr, "usage: window_poke PROGRAM box CAPTION yes|no|ok | open PATH|--cancel"
-                        " | drop FILE... | hold FILE | list\n");
+        fprintf(stderr,
+                "usage: window_poke PROGRAM box CAPTION yes|no|ok | open PATH|--cancel"
+                " | drop FILE... | hold FILE | list\n");
         return 2;
     }
     g_program = argv[1];

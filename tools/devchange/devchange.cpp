@@ -20,15 +20,19 @@
 
 namespace {
 
-const GUID kAndroidUsbClass = {0xF72FE0D4, 0xCBCB, 0x407D,
-                               {0x88, 0x14, 0x9E, 0xD6, 0x73, 0xD0, 0xDD, 0x6B}};
+const GUID kAndroidUsbClass = {
+    0xF72FE0D4, 0xCBCB, 0x407D, {0x88, 0x14, 0x9E, 0xD6, 0x73, 0xD0, 0xDD, 0x6B}};
 const wchar_t kTitle[] = L"quomAPK\x5B89\x88C5\x5668";  // quomAPK安装器
 
 bool EventCode(const char* name, WPARAM* event) {
-    if (strcmp(name, "arrival") == 0) *event = DBT_DEVICEARRIVAL;
-    else if (strcmp(name, "removal") == 0) *event = DBT_DEVICEREMOVECOMPLETE;
-    else if (strcmp(name, "nodes") == 0) *event = DBT_DEVNODES_CHANGED;
-    else return false;
+    if (strcmp(name, "arrival") == 0)
+        *event = DBT_DEVICEARRIVAL;
+    else if (strcmp(name, "removal") == 0)
+        *event = DBT_DEVICEREMOVECOMPLETE;
+    else if (strcmp(name, "nodes") == 0)
+        *event = DBT_DEVNODES_CHANGED;
+    else
+        return false;
     return true;
 }
 
