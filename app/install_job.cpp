@@ -55,15 +55,32 @@ void CquomApkInstallerDlg::OnInstallClicked() {
     StartJob(JOB_INSTALL);
 }
 
+namespace {
+
+// What a job thread starts with: the kind travels with the thread, so a second
+// job started before the first thread runs cannot change what the first does.
+struct JobStart {
+    CquomApkInstallerDlg* window;
+    int kind;
+};
+
+}  // namespace
+
 void CquomApkInstallerDlg::StartJob(int kind) {
     jobKind = kind;
-    HANDLE thread = CreateThread(nullptr, 0, JobThread, this, 0, nullptr);
-    if (thread) CloseHandle(thread);
+    auto* start = new JobStart{this, kind};
+    HANDLE thread = CreateThread(nullptr, 0, JobThread, start, 0, nullptr);
+    if (!thread) {
+        delete start;
+        return;
+    }
+    CloseHandle(thread);
 }
 
-DWORD WINAPI CquomApkInstallerDlg::JobThread(LPVOID window) {
-    auto* self = static_cast<CquomApkInstallerDlg*>(window);
-    int kind = self->jobKind;
+DWORD WINAPI CquomApkInstallerDlg::JobThread(LPVOID argument) {
+    std::unique_ptr<JobStart> start(static_cast<JobStart*>(argument));
+    CquomApkInstallerDlg* self = start->window;
+    const int kind = start->kind;
     EnterCriticalSection(&jobLock);
     g_sharedInstance.installing = 1;
     if (kind == JOB_FIND_PHONE) self->RunPhoneSearchJob();

@@ -80,7 +80,8 @@ public:
     // Install job (install_job.cpp).
     void OnInstallClicked();
     void StartJob(int kind);
-    static DWORD WINAPI JobThread(LPVOID window);
+    // Thread procedure of one job; its argument carries the window and the kind.
+    static DWORD WINAPI JobThread(LPVOID argument);
     void RunInstallJob();
     void OnPushProgress(int perMille);
 

@@ -100,3 +100,24 @@ TEST(LocationPopup, Items_SetLocationAndText) {
 }
 
 }  // namespace
+
+TEST(JobThread, BackToBackJobs_EachRunsTheKindItWasStartedWith) {
+    Fixture& f = Shared();
+    _putenv("ANDROID_ADB_SERVER_PORT=1");  // no server, and none can be started here
+    const size_t from = f.skin.calls.size();
+    f.dialog->StartJob(JOB_FIND_PHONE);
+    f.dialog->StartJob(JOB_INSTALL);
+    // The search ends on "无匹配设备"; the install (no phone chosen) on the idle state.
+    auto searches = [&] { return f.skin.Matching("SetText StaDev2Install 无匹配设备", from); };
+    const DWORD deadline = GetTickCount() + 20000;
+    while (searches().empty() && GetTickCount() < deadline) {
+        Pump();
+        Sleep(10);
+    }
+    for (int i = 0; i < 50; ++i) {  // let a second search, if any, show itself
+        Pump();
+        Sleep(10);
+    }
+    EXPECT_EQ(searches().size(), 1u) << "exactly one phone search ran";
+    EXPECT_EQ(f.dialog->busy, 0);
+}
