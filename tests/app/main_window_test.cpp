@@ -8,40 +8,12 @@
 #include <vector>
 
 #include "main_window.h"
-#include "recording_surface.h"
+#include "test_window.h"
 
 namespace {
 
-void Pump() {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
-
-// One window for the whole suite: the first window of the process is the
-// program's first copy, as at a real start.
-struct Fixture {
-    RecordingSurface skin;
-    CquomApkInstallerDlg* dialog = nullptr;
-    size_t createdAt = 0;
-};
-
-Fixture& Shared() {
-    static Fixture* fixture = [] {
-        auto* f = new Fixture;
-        f->dialog = new CquomApkInstallerDlg(&f->skin);
-        f->dialog->Create(nullptr);
-        Pump();
-        f->createdAt = f->skin.calls.size();
-        return f;
-    }();
-    return *fixture;
-}
-
 void CALLBACK CloseAboutBoxSoon(HWND, UINT, UINT_PTR, DWORD) {
-    Fixture& f = Shared();
+    TestWindow& f = SharedWindow();
     KillTimer(f.dialog->hwnd(), 1);
     HWND about = f.skin.attached["DuiAboutUs"];
     PostMessageA(about, WM_KEYDOWN, VK_ESCAPE, 0);  // dropped: the box stays
@@ -51,7 +23,7 @@ void CALLBACK CloseAboutBoxSoon(HWND, UINT, UINT_PTR, DWORD) {
 }  // namespace
 
 TEST(MainWindow, Creation_BindsControlsInOrderWithInitialStates) {
-    Fixture& f = Shared();
+    TestWindow& f = SharedWindow();
     ASSERT_NE(f.dialog->hwnd(), nullptr);
     std::vector<std::string> expected = {
         "AttachWindow DuiQuomInstallerMain",
@@ -97,7 +69,7 @@ TEST(MainWindow, Creation_BindsControlsInOrderWithInitialStates) {
 }
 
 TEST(MainWindow, ShowTip_ShowsAndHidesTheLink) {
-    Fixture& f = Shared();
+    TestWindow& f = SharedWindow();
     size_t from = f.skin.calls.size();
     f.dialog->ShowTip("有链接", true);
     f.dialog->ShowTip("无链接", false);
@@ -108,7 +80,7 @@ TEST(MainWindow, ShowTip_ShowsAndHidesTheLink) {
 }
 
 TEST(MainWindow, SetBusy_WithoutPhonesChangesNoButton) {
-    Fixture& f = Shared();
+    TestWindow& f = SharedWindow();
     size_t from = f.skin.calls.size();
     SendMessageA(f.dialog->hwnd(), UM_SET_BUSY, 1, 0);
     EXPECT_EQ(f.dialog->busy, 1);
@@ -118,7 +90,7 @@ TEST(MainWindow, SetBusy_WithoutPhonesChangesNoButton) {
 }
 
 TEST(MainWindow, EscapeAndEnter_AreDropped) {
-    Fixture& f = Shared();
+    TestWindow& f = SharedWindow();
     for (WPARAM key : {WPARAM(VK_ESCAPE), WPARAM(VK_RETURN)}) {
         MSG msg = {f.dialog->hwnd(), WM_KEYDOWN, key, 0, 0, {0, 0}};
         EXPECT_TRUE(IsDroppedDialogKey(msg));
@@ -131,7 +103,7 @@ TEST(MainWindow, EscapeAndEnter_AreDropped) {
 }
 
 TEST(MainWindow, Clicks_DispatchByControl) {
-    Fixture& f = Shared();
+    TestWindow& f = SharedWindow();
     HWND hwnd = f.dialog->hwnd();
     auto click = [&](const char* name) {
         SendMessageA(hwnd, UM_CONTROL_CLICKED, reinterpret_cast<WPARAM>(f.skin.Ref(name)), 0);

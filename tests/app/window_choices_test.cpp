@@ -9,51 +9,20 @@
 #include <vector>
 
 #include "main_window.h"
-#include "recording_surface.h"
+#include "test_window.h"
 
 namespace {
 
-void Pump() {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
-
-struct Fixture {
-    RecordingSurface skin;
-    CquomApkInstallerDlg* dialog = nullptr;
-};
-
-// One window for the suite: no aapt.exe or adb.exe beside the test, so no phone
-// search ever runs and the phone list stays empty.
-Fixture& Shared() {
-    static Fixture* fixture = [] {
-        auto* f = new Fixture;
-        f->dialog = new CquomApkInstallerDlg(&f->skin);
-        f->dialog->Create(nullptr);
-        Pump();
-        return f;
-    }();
-    return *fixture;
-}
-
-void Click(Fixture& f, const char* control) {
-    SendMessageA(f.dialog->hwnd(), UM_CONTROL_CLICKED,
-                 reinterpret_cast<WPARAM>(f.skin.Ref(control)), 0);
-}
-
-std::vector<std::string> Since(const Fixture& f, size_t from) {
+std::vector<std::string> Since(const TestWindow& f, size_t from) {
     return std::vector<std::string>(f.skin.calls.begin() + from, f.skin.calls.end());
 }
 
 TEST(InstallClick, WithoutPhone_TipsWithLinkAndStartsNothing) {
-    Fixture& f = Shared();
+    TestWindow& f = SharedWindow();
     f.dialog->apkFile = "Z:\\nowhere\\some.apk";
     size_t from = f.skin.calls.size();
-    Click(f, "BtnInstall");
-    Pump();
+    f.Click("BtnInstall");
+    PumpMessages();
     std::vector<std::string> expected = {
         "SetText StaRuntTips 没找到设备，请连接手机并下载安装手机驱动:",
         "SetVisible StaTips_Url -1"};
@@ -63,21 +32,21 @@ TEST(InstallClick, WithoutPhone_TipsWithLinkAndStartsNothing) {
 }
 
 TEST(PhonePopup, ListLocked_DoesNotOpen) {
-    Fixture& f = Shared();
+    TestWindow& f = SharedWindow();
     ASSERT_TRUE(f.dialog->apkInfo->TryTakeLock());
     size_t from = f.skin.calls.size();
-    Click(f, "StaSelDev");
+    f.Click("StaSelDev");
     f.dialog->apkInfo->ReleaseLock();
     EXPECT_TRUE(f.skin.Matching("PopupAt", from).empty());
 
     from = f.skin.calls.size();
-    Click(f, "StaDev2Install");  // free again: opens, empty, below the phone line
+    f.Click("StaDev2Install");  // free again: opens, empty, below the phone line
     EXPECT_EQ(f.skin.Matching("PopupAt", from).size(), 1u);
     EXPECT_TRUE(f.skin.Matching("AddMenuItem", from).empty());
 }
 
 TEST(LocationPopup, Items_SetLocationAndText) {
-    Fixture& f = Shared();
+    TestWindow& f = SharedWindow();
     size_t from = f.skin.calls.size();
     SendMessageA(f.dialog->hwnd(), UM_MENU_ITEM, 1002, 0);
     EXPECT_EQ(f.dialog->installToSdCard, 1);
@@ -94,15 +63,15 @@ TEST(LocationPopup, Items_SetLocationAndText) {
     std::string at =
         "PopupAt PopSelLoc 1 " + std::to_string(corner.x - 3) + "," + std::to_string(corner.y + 3);
     from = f.skin.calls.size();
-    Click(f, "StaInstallLoc");
-    Click(f, "StaSelLoc");
+    f.Click("StaInstallLoc");
+    f.Click("StaSelLoc");
     EXPECT_EQ(f.skin.Matching("PopupAt", from), (std::vector<std::string>{at, at}));
 }
 
 }  // namespace
 
 TEST(JobThread, BackToBackJobs_EachRunsTheKindItWasStartedWith) {
-    Fixture& f = Shared();
+    TestWindow& f = SharedWindow();
     _putenv("ANDROID_ADB_SERVER_PORT=1");  // no server, and none can be started here
     const size_t from = f.skin.calls.size();
     f.dialog->StartJob(JOB_FIND_PHONE);
@@ -111,11 +80,11 @@ TEST(JobThread, BackToBackJobs_EachRunsTheKindItWasStartedWith) {
     auto searches = [&] { return f.skin.Matching("SetText StaDev2Install 无匹配设备", from); };
     const DWORD deadline = GetTickCount() + 20000;
     while (searches().empty() && GetTickCount() < deadline) {
-        Pump();
+        PumpMessages();
         Sleep(10);
     }
     for (int i = 0; i < 50; ++i) {  // let a second search, if any, show itself
-        Pump();
+        PumpMessages();
         Sleep(10);
     }
     EXPECT_EQ(searches().size(), 1u) << "exactly one phone search ran";
