@@ -51,7 +51,7 @@ class WindowStartup(unittest.TestCase):
         # Let the start-up search end (no phone here) so nothing else changes meanwhile.
         app.wait_trace("StaDev2Install", "SetText", "无匹配设备")
         window = app.window()
-        before = len(app.trace())
+        before = app.wait_quiet()
         for key in ("Escape", "Return", "KP_Enter"):
             app.key(key, window)
         time.sleep(1)

@@ -137,6 +137,19 @@ class App:
         raise AssertionError("no trace line %s %s %s; trace: %s" % (
             name, operation, value, self.trace()[-15:]))
 
+    def wait_quiet(self, quiet=1.0, timeout=60):
+        """Waits until the trace has not grown for `quiet` seconds; returns its length."""
+        deadline = time.time() + timeout
+        length, since = len(self.trace()), time.time()
+        while time.time() < deadline:
+            time.sleep(0.1)
+            now = len(self.trace())
+            if now != length:
+                length, since = now, time.time()
+            elif time.time() - since >= quiet:
+                return length
+        raise AssertionError("the trace kept changing")
+
     def window(self, timeout=30):
         deadline = time.time() + timeout
         while time.time() < deadline:
