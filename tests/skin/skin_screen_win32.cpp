@@ -45,7 +45,12 @@ bool PumpUntil(const std::function<bool()>& done) {
 }
 
 Shot::Shot(int x, int y, int w, int h) : w_(w), h_(h), pixels_(static_cast<size_t>(w) * h) {
-    HDC screenDc = GetDC(nullptr);
+    // Read the window's own surface: Wine's desktop may belong to a display that an
+    // earlier test's Xvfb took with it, and then reads of the screen come back empty.
+    HWND window = WindowFromPoint(POINT{x + w / 2, y + h / 2});
+    POINT origin = {x, y};
+    if (window) ScreenToClient(window, &origin);
+    HDC screenDc = GetDC(window);
     HDC mem = CreateCompatibleDC(screenDc);
     BITMAPINFO bi = {};
     bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
@@ -56,14 +61,14 @@ Shot::Shot(int x, int y, int w, int h) : w_(w), h_(h), pixels_(static_cast<size_
     void* bits = nullptr;
     HBITMAP dib = CreateDIBSection(screenDc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = SelectObject(mem, dib);
-    BitBlt(mem, 0, 0, w, h, screenDc, x, y, SRCCOPY);
+    BitBlt(mem, 0, 0, w, h, screenDc, origin.x, origin.y, SRCCOPY);
     GdiFlush();
     const auto* p = static_cast<const std::uint32_t*>(bits);
     for (size_t i = 0; i < pixels_.size(); ++i) pixels_[i] = p[i] & 0xFFFFFF;
     SelectObject(mem, old);
     DeleteObject(dib);
     DeleteDC(mem);
-    ReleaseDC(nullptr, screenDc);
+    ReleaseDC(window, screenDc);
 }
 
 std::uint32_t Shot::At(int x, int y) const {
