@@ -1,4 +1,4 @@
-# quom_test(NAME SOURCES ... [LIBS ...] [PHONES spec ...] [ADB] [XVFB] [ENV ...] [TIMEOUT s])
+# quom_test(NAME SOURCES ... [LIBS ...] [PHONES personality:model ...] [ADB] [XVFB] [ENV ...] [TIMEOUT s])
 #   Builds a GoogleTest executable and registers it with CTest. On the Windows
 #   build it runs under Wine. With PHONES (or ADB) it runs inside the harness,
 #   which starts a private ADB server and the requested virtual phones. With

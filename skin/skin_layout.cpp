@@ -266,10 +266,10 @@ private:
         const size_t dot = k.find('.');
         const std::string base = k.substr(0, dot);
         const std::string state = dot == std::string::npos ? "" : k.substr(dot + 1);
-        for (const AttributeSpec& spec : kAttributes) {
-            if (base != spec.keyword || (!state.empty() && !spec.stateful)) continue;
-            if (spec.read(AttributeInput{doc_, s, state}, e)) return true;
-            return Fail(s, std::string("bad value: ") + spec.usage);
+        for (const AttributeSpec& known : kAttributes) {
+            if (base != known.keyword || (!state.empty() && !known.stateful)) continue;
+            if (known.read(AttributeInput{doc_, s, state}, e)) return true;
+            return Fail(s, std::string("bad value: ") + known.usage);
         }
         return Fail(s, "unknown attribute '" + k + "'");
     }

@@ -120,13 +120,13 @@ bool ReadImageOp(const Statement& s, const SkinDoc& doc, ImageOp& op, std::strin
         if (want == 2) op.width = static_cast<float>(s.args[1].number);
         return true;
     }
-    for (const ShapeSpec& spec : kShapes) {
-        if (s.keyword != spec.keyword) continue;
-        op.op = spec.op;
-        const bool points = spec.numbers == 0;
-        const size_t n = points ? s.args.size() : spec.numbers;
+    for (const ShapeSpec& known : kShapes) {
+        if (s.keyword != known.keyword) continue;
+        op.op = known.op;
+        const bool points = known.numbers == 0;
+        const size_t n = points ? s.args.size() : known.numbers;
         if (s.args.size() != n || !AllNumbers(s, 0, n) || (points && (n < 4 || n % 2 != 0))) {
-            error = LineError(s, std::string("wrong numbers for '") + spec.keyword + "'");
+            error = LineError(s, std::string("wrong numbers for '") + known.keyword + "'");
             return false;
         }
         for (const Token& t : s.args) op.v.push_back(static_cast<float>(t.number));

@@ -40,15 +40,15 @@ const OptionSpec kOptions[] = {
 bool AsksForHelp(const std::string& arg) { return arg == "--help" || arg == "-h" || arg == "/?"; }
 
 const VerbSpec* FindVerb(const std::string& name) {
-    for (const VerbSpec& spec : kVerbs) {
-        if (name == spec.name) return &spec;
+    for (const VerbSpec& known : kVerbs) {
+        if (name == known.name) return &known;
     }
     return nullptr;
 }
 
 const OptionSpec* FindOption(const std::string& name) {
-    for (const OptionSpec& spec : kOptions) {
-        if (name == spec.name) return &spec;
+    for (const OptionSpec& known : kOptions) {
+        if (name == known.name) return &known;
     }
     return nullptr;
 }
@@ -80,26 +80,26 @@ void Apply(Option option, const std::string& value, ConsoleCommand* command) {
 std::string TakeOption(const VerbSpec& verb, const std::vector<std::string>& args, size_t* at,
                        ConsoleCommand* command) {
     const std::string& name = args[*at];
-    const OptionSpec* spec = FindOption(name);
-    if (!spec) return "未知的选项：" + name;
-    if (!(spec->verbs & Bit(verb.verb))) {
+    const OptionSpec* known = FindOption(name);
+    if (!known) return "未知的选项：" + name;
+    if (!(known->verbs & Bit(verb.verb))) {
         return "选项 " + name + " 不适用于 " + verb.name;
     }
     std::string value;
-    if (spec->takesValue) {
+    if (known->takesValue) {
         // An empty value would silently mean "not given": refuse it here.
         if (*at + 1 >= args.size() || args[*at + 1].empty()) return "选项 " + name + " 需要一个值";
         value = args[++*at];
     }
-    Apply(spec->option, value, command);
+    Apply(known->option, value, command);
     return "";
 }
 
 }  // namespace
 
 const char* VerbUsage(ConsoleVerb verb) {
-    for (const VerbSpec& spec : kVerbs) {
-        if (spec.verb == verb) return spec.usage;
+    for (const VerbSpec& known : kVerbs) {
+        if (known.verb == verb) return known.usage;
     }
     return "quomapk --help";
 }

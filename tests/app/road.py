@@ -154,7 +154,7 @@ def choose_from_popup(app, display, opener, popup, label=None, ident=None):
 
 def phone_state(world, model):
     for phone in world.phones:
-        if phone.spec.model == model:
+        if phone.setup.model == model:
             return phone.state()
     raise KeyError(model)
 

@@ -296,7 +296,7 @@ class FourPhones(unittest.TestCase):
         road.choose_from_popup(self.app, self.display, "StaDev2Install", "PopSelDev", ident=0)
         labels = road.popup_labels(self.app, "PopSelDev", mark)
         listed = [serial for serial, state in self.world.device_states().items() if state == "device"]
-        models = {p.serial: p.spec.model for p in self.world.phones}
+        models = {p.serial: p.setup.model for p in self.world.phones}
         self.assertEqual([labels[i] for i in sorted(labels)], [models[s] for s in listed])
 
         for model, caption in self.CAPTIONS.items():

@@ -325,7 +325,7 @@ class Install(Scratch):
 
     def test_sd_card_install_sets_the_location_for_the_install_only(self):
         for phone in self.world.phones:
-            with self.subTest(phone=phone.spec.personality):
+            with self.subTest(phone=phone.setup.personality):
                 run = self.install(self.apk, "--serial", phone.serial, "--sd")
                 self.assertEqual(run.status, 0, run.err)
                 self.assertEqual(self.installed(phone)["location"], "external")

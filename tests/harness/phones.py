@@ -35,7 +35,7 @@ class PhoneSpec:
     def parse(cls, text):
         parts = text.split(":")
         if len(parts) < 2 or not parts[0] or not parts[1]:
-            raise ValueError("phone spec %r is not personality:model[:option...]" % text)
+            raise ValueError("phone description %r is not personality:model[:option...]" % text)
         return cls(parts[0], parts[1], parts[2:])
 
     def arguments(self):
@@ -61,8 +61,8 @@ class PhoneSpec:
 
 
 class RunningPhone:
-    def __init__(self, spec, state_path, process, port):
-        self.spec = spec
+    def __init__(self, setup, state_path, process, port):
+        self.setup = setup
         self.state_path = state_path
         self.faults_path = state_path + ".faults.json"
         self.process = process
@@ -71,7 +71,7 @@ class RunningPhone:
         self.pinned = {}
 
     def pin_faults(self, **faults):
-        """Faults kept in every later set_faults, such as the mode the spec asked for."""
+        """Faults kept in every later set_faults, such as the mode that was asked for."""
         self.pinned.update(faults)
         self.set_faults()
 
@@ -102,11 +102,11 @@ class RunningPhone:
             self.process.stdout.close()
 
 
-def start_phone(spec, state_path, timeout=15):
+def start_phone(setup, state_path, timeout=15):
     """Starts a phone on a port of the kernel's choosing and returns it once it listens."""
     log = open(state_path + ".stderr", "w")
     process = subprocess.Popen(
-        [PHONE, "--port", "0", "--state", state_path] + spec.arguments(),
+        [PHONE, "--port", "0", "--state", state_path] + setup.arguments(),
         stdout=subprocess.PIPE, stderr=log, stdin=subprocess.DEVNULL,
         preexec_fn=die_with_parent())
     log.close()
@@ -115,8 +115,8 @@ def start_phone(spec, state_path, timeout=15):
         process.kill()
         process.wait()
         with open(state_path + ".stderr") as handle:
-            raise RuntimeError("phone %s did not start: %s" % (spec.arguments(), handle.read()))
-    return RunningPhone(spec, state_path, process, int(line.split()[1]))
+            raise RuntimeError("phone %s did not start: %s" % (setup.arguments(), handle.read()))
+    return RunningPhone(setup, state_path, process, int(line.split()[1]))
 
 
 def _first_line(process, timeout):

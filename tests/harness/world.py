@@ -28,7 +28,7 @@ class AdbWorld:
     """with AdbWorld([PhoneSpec("classic", "Model A")]) as world: world.adb("devices")"""
 
     def __init__(self, phones=(), keep=False, wait_timeout=30):
-        self.specs = [PhoneSpec.parse(p) if isinstance(p, str) else p for p in phones]
+        self.setups = [PhoneSpec.parse(p) if isinstance(p, str) else p for p in phones]
         self.keep = keep
         self.wait_timeout = wait_timeout
         self.scratch = None
@@ -60,9 +60,9 @@ class AdbWorld:
         self.scratch = tempfile.mkdtemp(prefix="quom-adb-")
         self._claim = claim_port()
         self._start_server()
-        for index, spec in enumerate(self.specs):
+        for index, setup in enumerate(self.setups):
             state = os.path.join(self.scratch, "phone%d.json" % index)
-            self.phones.append(start_phone(spec, state))
+            self.phones.append(start_phone(setup, state))
         for phone in self.phones:
             self.connect(phone)
 
@@ -126,7 +126,7 @@ class AdbWorld:
         if "connected to" not in done.stdout:
             raise RuntimeError("adb connect %s: %s%s" % (phone.serial, done.stdout, done.stderr))
         self.wait_for_state(phone.serial, "device")
-        mode = phone.spec.expected_state()
+        mode = phone.setup.expected_state()
         if mode != "device":
             phone.pin_faults(mode=mode)
             self.wait_for_state(phone.serial, mode)

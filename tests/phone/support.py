@@ -89,8 +89,8 @@ class HostClient:
     def sync_send(self, remote, content, mode=0o100644):
         """One SEND with its DATA and DONE; the phone's status: ("OKAY", "") or ("FAIL", reason)."""
         self._request("sync:")
-        spec = ("%s,%d" % (remote, mode)).encode()
-        message = b"SEND" + struct.pack("<I", len(spec)) + spec
+        target = ("%s,%d" % (remote, mode)).encode()
+        message = b"SEND" + struct.pack("<I", len(target)) + target
         if content:
             message += b"DATA" + struct.pack("<I", len(content)) + content
         message += b"DONE" + struct.pack("<I", int(time.time()))

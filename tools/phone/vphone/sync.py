@@ -109,11 +109,11 @@ class SyncService:
                     return False
         return self.stream.write(REQUEST.pack(b"DONE", 0))
 
-    def send(self, spec):
-        path, _, mode_text = spec.rpartition(",")
+    def send(self, target):
+        path, _, mode_text = target.rpartition(",")
         if not path:
-            path, mode_text = spec, "33188"
-        self.phone.note("sync", "SEND %s" % spec)
+            path, mode_text = target, "33188"
+        self.phone.note("sync", "SEND %s" % target)
         try:
             mode = int(mode_text)
         except ValueError:
