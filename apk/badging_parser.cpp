@@ -36,15 +36,26 @@ namespace {
 // aapt has printed a requested permission in two ways over the years:
 //   uses-permission:'android.permission.X'                 (old releases)
 //   uses-permission: name='android.permission.X' ...       (every release since)
+// and a request made only on Android 6 and later as
+//   uses-permission-sdk-23: name='android.permission.X'
 // Reading only the old form would show a package that reads SMS as harmless.
-const char kRequestMarker[] = "uses-permission:";
+const char kRequestMarker[] = "uses-permission";
+const char kPlainRequest[] = ":";
+const char kSdk23Request[] = "-sdk-23:";
 const char kOldForm[] = "'";
 const char kCurrentForm[] = " name='";
 
 // Where the name of the request found at `at` begins, or npos for a line of
-// neither form.
+// none of the forms.
 std::size_t NameStart(const std::string& out, std::size_t at) {
     std::size_t after = at + sizeof kRequestMarker - 1;
+    if (out.compare(after, sizeof kPlainRequest - 1, kPlainRequest) == 0) {
+        after += sizeof kPlainRequest - 1;
+    } else if (out.compare(after, sizeof kSdk23Request - 1, kSdk23Request) == 0) {
+        after += sizeof kSdk23Request - 1;
+    } else {
+        return std::string::npos;
+    }
     if (out.compare(after, sizeof kOldForm - 1, kOldForm) == 0) return after + sizeof kOldForm - 1;
     if (out.compare(after, sizeof kCurrentForm - 1, kCurrentForm) == 0) {
         return after + sizeof kCurrentForm - 1;

@@ -114,9 +114,11 @@ TEST_F(BadgingTest, Sort_BothFormsInRequestOrder) {
         "uses-permission:'android.permission.INTERNET'\r\n"
         "uses-permission: name='android.permission.READ_SMS' maxSdkVersion='18'\r\n"
         "uses-permission: name='com.example.OWN'\r\n"
-        "uses-permission:'android.permission.CAMERA'\r\n");
+        "uses-permission:'android.permission.CAMERA'\r\n"
+        "uses-permission-sdk-23: name='android.permission.READ_CONTACTS'\r\n");
     EXPECT_EQ(riskyText,
-              "允许发送短信(注意)_QUOM_PERMMISSON_允许读取短信息(危险)_QUOM_PERMMISSON_");
+              "允许发送短信(注意)_QUOM_PERMMISSON_允许读取短信息(危险)_QUOM_PERMMISSON_" +
+                  risky.at("android.permission.READ_CONTACTS") + "_QUOM_PERMMISSON_");
     EXPECT_EQ(ordinary, "允许访问网络_QUOM_PERMMISSON_允许访问使用照相设备_QUOM_PERMMISSON_");
 }
 
