@@ -22,18 +22,22 @@ bool Visible(std::uint32_t argb) { return (argb >> 24) != 0; }
 
 }  // namespace
 
+HBITMAP CreateTopDownDib(HDC like, int w, int h, void** bits) {
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    return CreateDIBSection(like, &bi, DIB_RGB_COLORS, bits, nullptr, 0);
+}
+
 // The off-screen buffer: a DIB section selected into a memory DC, kept between paints.
 struct Painter::Buffer {
     Buffer(HDC like, int width, int height) : w(width), h(height) {
         dc = CreateCompatibleDC(like);
-        BITMAPINFO bi = {};
-        bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-        bi.bmiHeader.biWidth = width;
-        bi.bmiHeader.biHeight = -height;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
         void* bits = nullptr;
-        bitmap = CreateDIBSection(like, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        bitmap = CreateTopDownDib(like, width, height, &bits);
         old = SelectObject(dc, bitmap);
     }
     ~Buffer() {

@@ -17,6 +17,10 @@ class FontFamily;
 
 namespace skin {
 
+// A 32-bit, top-down DIB section of w by h pixels (0x00RRGGBB words); *bits points
+// at its pixels. The caller deletes it.
+HBITMAP CreateTopDownDib(HDC like, int w, int h, void** bits);
+
 class Painter {
 public:
     explicit Painter(const SkinDoc& doc);

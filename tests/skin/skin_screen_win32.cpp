@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "skin_host_win32.h"
+#include "skin_paint_win32.h"
 
 namespace screen {
 
@@ -52,14 +53,8 @@ Shot::Shot(int x, int y, int w, int h) : w_(w), h_(h), pixels_(static_cast<size_
     if (window) ScreenToClient(window, &origin);
     HDC screenDc = GetDC(window);
     HDC mem = CreateCompatibleDC(screenDc);
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(screenDc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP dib = skin::CreateTopDownDib(screenDc, w, h, &bits);
     HGDIOBJ old = SelectObject(mem, dib);
     BitBlt(mem, 0, 0, w, h, screenDc, origin.x, origin.y, SRCCOPY);
     GdiFlush();

@@ -12,6 +12,7 @@
 
 #include "skin.h"
 #include "skin_host_win32.h"
+#include "skin_paint_win32.h"
 #include "skin_screen_win32.h"
 #include "test_env.h"
 
@@ -142,14 +143,8 @@ std::string* SkinWindowTest::tracePath_ = nullptr;
 HostWindow* SkinWindowTest::host_ = nullptr;
 
 HBITMAP SolidBitmap(int w, int h, std::uint32_t rgb) {
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP bitmap = skin::CreateTopDownDib(nullptr, w, h, &bits);
     auto* p = static_cast<std::uint32_t*>(bits);
     for (int i = 0; i < w * h; ++i) p[i] = rgb;  // alpha 0, as plain GDI bitmaps have
     return bitmap;
