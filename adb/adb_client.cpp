@@ -96,10 +96,14 @@ void set_transport_serial(const std::string& serial) {
     g_transport_serial_set = true;
 }
 
-int read_exact(int fd, void* buffer, int count) {
-    char* p = static_cast<char*>(buffer);
+namespace {
+
+// Repeats one descriptor operation until `count` bytes have moved; interrupted
+// calls are retried, a 0-byte result or any other failure ends with -1.
+template <typename Byte, typename Operation>
+int transfer_exact(int fd, Byte* p, int count, Operation operation) {
     while (count > 0) {
-        int n = adb_read(fd, p, count);
+        int n = operation(fd, p, count);
         if (n > 0) {
             p += n;
             count -= n;
@@ -112,20 +116,14 @@ int read_exact(int fd, void* buffer, int count) {
     return 0;
 }
 
+}  // namespace
+
+int read_exact(int fd, void* buffer, int count) {
+    return transfer_exact(fd, static_cast<char*>(buffer), count, adb_read);
+}
+
 int write_exact(int fd, const void* buffer, int count) {
-    const char* p = static_cast<const char*>(buffer);
-    while (count > 0) {
-        int n = adb_write(fd, p, count);
-        if (n > 0) {
-            p += n;
-            count -= n;
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            return -1;
-        }
-    }
-    return 0;
+    return transfer_exact(fd, static_cast<const char*>(buffer), count, adb_write);
 }
 
 int read_status(int fd) {
