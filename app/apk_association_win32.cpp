@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "program_path.h"
 #include "registry_key_win32.h"
 
 namespace {
@@ -23,12 +24,6 @@ const char kMuiCacheKey[] = "SOFTWARE\\Microsoft\\Windows\\ShellNoRoam\\MUICache
 const char kTypeName[] = "Android安装程序";
 const char kOpenVerbName[] = "用quomAPK安装器打开";
 const char kProgramTitle[] = "quomAPK安装器";
-
-std::string ProgramFile() {
-    char path[MAX_PATH] = {};
-    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    return std::string(path, length < MAX_PATH ? length : 0);
-}
 
 // Opens or creates the key and sets one text value; a step that fails is skipped.
 void WriteTextValue(HKEY root, const std::string& path, const char* name, const std::string& text) {

@@ -23,7 +23,7 @@ bool ReachRunningSuite(CquomApkInstallerDlg& window, const std::string& command)
             return false;
         case SuiteReach::kUpdating:
             MessageBoxA(window.hwnd(), kSuiteUpdatingText,
-                        CquomApkInstallerDlg::ProgramName().c_str(), MB_OK);
+                        ProgramName().c_str(), MB_OK);
             return true;
         case SuiteReach::kSent:
         case SuiteReach::kNoWindow:

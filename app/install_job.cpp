@@ -18,7 +18,7 @@ constexpr int kProgressStep = 10;         // per mille between two bar updates
 constexpr WPARAM kPushOver = WPARAM(-1);  // UM_PUSH_PROGRESS: hide the bar
 
 // Where the install copy goes: beside the program, under a fixed name.
-std::string InstallCopyPath() { return CquomApkInstallerDlg::ProgramFolder() + "temp" + ".apk"; }
+std::string InstallCopyPath() { return ProgramFolder() + "temp" + ".apk"; }
 
 // Hands the push's progress to the window. The message is sent without waiting:
 // the push holds the device link meanwhile, and a window that is itself waiting

@@ -17,23 +17,6 @@ CquomApkInstallerDlg::CquomApkInstallerDlg(SkinSurface* skin)
       apkInfo(std::make_unique<ApkInfo>()),
       skin_(skin) {}
 
-std::string CquomApkInstallerDlg::ProgramFolder() {
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    char* slash = strrchr(path, '\\');
-    if (slash) slash[1] = '\0';
-    return path;
-}
-
-std::string CquomApkInstallerDlg::ProgramName() {
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    const char* slash = strrchr(path, '\\');
-    std::string name = slash ? slash + 1 : path;
-    size_t dot = name.rfind('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
-}
-
 void CquomApkInstallerDlg::FindControls() {
     struct Binding {
         const char* name;

@@ -16,6 +16,7 @@
 #include "apk_info.h"
 #include "dialog_base.h"
 #include "messages.h"
+#include "program_path.h"
 #include "skin.h"
 
 class CquomApkInstallerDlg : public DialogBase {
@@ -107,10 +108,6 @@ public:
     // One usage count on its own thread, never waited for.
     void StartUsageReport();
 
-    // The base name of the program file without extension: message box captions.
-    static std::string ProgramName();
-    // The program folder, with its trailing backslash.
-    static std::string ProgramFolder();
 
     SkinSurface* skin() const { return skin_; }
 

@@ -22,8 +22,8 @@ public:
         if (!skin_) {
             // Without the skin there is nothing to draw: say which files are missing.
             std::string text = "无法加载界面文件，请重新下载安装器:\n" +
-                               CquomApkInstallerDlg::ProgramFolder() + "quomApkInstaller.dui\n" +
-                               CquomApkInstallerDlg::ProgramFolder() + "quomApkInstaller.skn";
+                               ProgramFolder() + "quomApkInstaller.dui\n" +
+                               ProgramFolder() + "quomApkInstaller.skn";
             MessageBoxA(nullptr, text.c_str(), "quomAPK安装器", MB_OK | MB_ICONERROR);
             return 1;
         }

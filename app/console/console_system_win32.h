@@ -1,16 +1,15 @@
-// What quomapk asks of the system beyond its output: its arguments and its folder.
+// What quomapk asks of the system beyond its output: its arguments and files.
 #pragma once
 #include <string>
 #include <vector>
+
+#include "program_path.h"  // ProgramFolder
 
 // The arguments after the program's name, in the ANSI code page. False when one
 // holds a character that code page cannot spell (*bad gets that argument's number,
 // from 1): the program's file calls take ANSI paths, and a path with a "?" in place
 // of a character would name another file or none.
 bool ReadArguments(std::vector<std::string>* args, int* bad);
-
-// The program's own folder, "\" at the end.
-std::string ProgramFolder();
 
 // True when the path names a file (not a folder) that can be opened for reading.
 bool FileReadable(const std::string& path);

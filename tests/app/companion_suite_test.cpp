@@ -204,7 +204,7 @@ TEST_F(CompanionSuite, Updating_BothEntriesSayItAndSendNothing) {
 
     for (const char* entry : {"BtnQuomAssis", "StaSearchApk"}) {
         SCOPED_TRACE(entry);
-        MessageBoxAnswerer box(CquomApkInstallerDlg::ProgramName(), IDOK);
+        MessageBoxAnswerer box(ProgramName(), IDOK);
         window_->Click(entry);  // returns once the box is answered
         EXPECT_TRUE(box.Answered());
         EXPECT_EQ(box.Text(), "检测到您的quom手机助手正在升级，暂时不能搜索应用。");

@@ -21,12 +21,6 @@ const char kExplorerKey[] =
     "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.apk";
 const char kMuiCacheKey[] = "SOFTWARE\\Microsoft\\Windows\\ShellNoRoam\\MUICache";
 
-std::string ProgramFile() {
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    return path;
-}
-
 // The class roots this process may write: the machine-wide one only with the rights.
 std::vector<HKEY> WritableRoots() {
     std::vector<HKEY> roots = {HKEY_CURRENT_USER};
