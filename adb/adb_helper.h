@@ -3,11 +3,18 @@
 // port, make sure the server runs. Every call opens and closes its own
 // connections, so two calls never share a socket.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "adb_helper_replies.h"
 #include "sync_push.h"
+
+// One APK of an install session: the local file and its size in bytes.
+struct SessionApk {
+    std::string localPath;
+    uint64_t size = 0;
+};
 
 class AdbHelper {
 public:
@@ -25,6 +32,18 @@ public:
     // push failed. `internal` picks the phone's memory, else its SD card.
     virtual std::string Install(const std::string& serial, const std::string& localPath,
                                 bool internal, const PushProgress& progress = nullptr);
+    // Several APKs of one application in one package-manager session: each is pushed to
+    // /data/local/tmp and written into the session, then the session is committed; on
+    // any failure it is abandoned. The pushed files are removed in every case.
+    // `progress` counts over all the APKs together. Returns the reply that decided: the
+    // commit's, or the failing step's ("sync file failed:" and the local path when a
+    // push failed).
+    virtual std::string InstallSession(const std::string& serial,
+                                       const std::vector<SessionApk>& apks, bool internal,
+                                       const PushProgress& progress = nullptr);
+    // One file to a path on the phone (its folders are made); true when it arrived.
+    virtual bool PushFile(const std::string& serial, const std::string& localPath,
+                          const std::string& phonePath, const PushProgress& progress = nullptr);
     // 0 when a server answers or was started, -1 otherwise.
     virtual int EnsureServer();
 

@@ -25,6 +25,12 @@ const Rule kRules[] = {
     {"INSTALL_FAILED_VERIFICATION_FAILURE", nullptr, InstallOutcome::VerificationFailure},
     {"INSTALL_FAILED_TEST_ONLY", nullptr, InstallOutcome::TestOnly},
     {"INSTALL_FAILED_DEPRECATED_SDK_VERSION", nullptr, InstallOutcome::DeprecatedSdkVersion},
+    {"INSTALL_FAILED_MISSING_SPLIT", nullptr, InstallOutcome::MissingSplit},
+    // "Failure [INSTALL_FAILED_INVALID_APK: Split config.xxhdpi was defined multiple times]"
+    {nullptr, " was defined multiple times", InstallOutcome::SplitDefinedTwice},
+    // Package managers before Android 5, old and newer wording.
+    {nullptr, "unknown command 'install-create'", InstallOutcome::SessionsUnsupported},
+    {nullptr, "Unknown command: install-create", InstallOutcome::SessionsUnsupported},
 };
 
 bool Contains(const std::string& text, const std::string& part) {
@@ -78,6 +84,24 @@ const char* InstallOutcomeName(InstallOutcome outcome) {
             return "test_only";
         case InstallOutcome::DeprecatedSdkVersion:
             return "deprecated_sdk_version";
+        case InstallOutcome::MissingSplit:
+            return "missing_split";
+        case InstallOutcome::SplitDefinedTwice:
+            return "split_defined_twice";
+        case InstallOutcome::SessionsUnsupported:
+            return "sessions_unsupported";
+        case InstallOutcome::ExpansionsFailed:
+            return "expansions_failed";
+        case InstallOutcome::BundleEncrypted:
+            return "bundle_encrypted";
+        case InstallOutcome::BundleWithoutBase:
+            return "bundle_without_base";
+        case InstallOutcome::BundleMixed:
+            return "bundle_mixed";
+        case InstallOutcome::BundleUnsafeName:
+            return "bundle_unsafe_name";
+        case InstallOutcome::BundleUnreadable:
+            return "bundle_unreadable";
     }
     return "unrecognised";
 }

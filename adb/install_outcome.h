@@ -19,6 +19,16 @@ enum class InstallOutcome : int {
     VerificationFailure = 1010,
     TestOnly = 1011,
     DeprecatedSdkVersion = 1012,
+    // Bundles of split APKs.
+    MissingSplit = 1013,         // the phone misses a split the application requires
+    SplitDefinedTwice = 1014,    // two APKs of the session declare the same split
+    SessionsUnsupported = 1015,  // a phone before Android 5 has no install sessions
+    ExpansionsFailed = 1016,     // installed, but its OBB files did not all arrive
+    BundleEncrypted = 1017,      // nothing installed: an encrypted .apkm
+    BundleWithoutBase = 1018,    // nothing installed: no base APK
+    BundleMixed = 1019,          // nothing installed: APKs of other packages or versions
+    BundleUnsafeName = 1020,     // nothing installed: an entry name climbs out of its folder
+    BundleUnreadable = 1021,     // nothing installed: the bundle cannot be read
 };
 
 // The first matching text wins: "Success" before any failure, then the failure

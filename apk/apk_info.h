@@ -2,16 +2,25 @@
 // catalogue, the attached phones and the one AdbHelper every phone exchange goes
 // through. The main window owns the only instance. Narrow text is the ANSI code page.
 #pragma once
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "adb_helper.h"
+#include "bundle_layout.h"
 #include "permission_catalogue.h"
 #include "phone_list.h"
 #include "phone_replies.h"
+#include "scratch_folder.h"
+#include "split_choice.h"
 #include "win32_handle.h"
+
+enum class InstallOutcome : int;
+
+// The install outcome that stands for a bundle that cannot be installed, for its sentence.
+InstallOutcome BundleProblemOutcome(BundleProblem problem);
 
 class ApkInfo {
 public:
@@ -23,6 +32,9 @@ public:
     void ReadBadging();
     void ExtractIcon(const std::string& destinationPath);
     std::string BuildBadgingCommand() const;
+    // The APK that aapt reads and the icon comes from: apkPath, or for a bundle
+    // (.apks, .xapk, .apkm) its base APK taken out into a scratch folder.
+    const std::string& ReadPath() const { return basePath_.empty() ? apkPath : basePath_; }
     std::string Utf8ToAnsi(const char* bytes, size_t length) const;
 
     // The catalogue; the constructor calls both, general table first.
@@ -39,6 +51,8 @@ public:
     std::string CurrentModel();
     void QueryInstalledState();
     // `progress` hears the push of the APK (bytes sent, size), on the calling thread.
+    // A bundle installs the splits this phone needs in one session, then its OBB files
+    // (apk_bundle_win32.cpp); a bundle that cannot be installed gives its Bundle* code.
     int InstallWithLocation(bool toSdCard, const std::string& serial,
                             const PushProgress& progress = nullptr);
 
@@ -60,6 +74,8 @@ public:
     std::string riskyPermissionText;
     std::string iconPath;
     int installState = kStateUnknown;
+    // Why the last reading of a bundle failed; kNone for an APK or a readable bundle.
+    BundleProblem bundleProblem = BundleProblem::kNone;
     PhoneList phones;
     std::shared_ptr<PhoneEntry> currentPhone;
     Win32Handle lock;  // auto-reset event, signalled when free
@@ -73,10 +89,30 @@ private:
     std::string AdbInstall(const std::string& serial, const std::string& localPath, bool internal,
                            const PushProgress& progress);
     std::vector<DeviceEntry> AdbListDevices();
+    std::string AdbInstallSession(const std::string& serial, const std::vector<SessionApk>& apks,
+                                  bool internal, const PushProgress& progress);
+    bool AdbPushFile(const std::string& serial, const std::string& localPath,
+                     const std::string& phonePath, const PushProgress& progress);
+    // The install-location choice for the time of one install, then put back.
+    std::string WithInstallLocation(bool toSdCard, const std::string& serial,
+                                    const std::function<std::string()>& install);
+
+    // Bundles (apk_bundle_win32.cpp).
+    bool ReadBundleBase();
+    uint64_t BundleInstallSize(const std::string& serial);
+    PhoneTraits QueryPhoneTraits(const std::string& serial);
+    int InstallBundle(bool toSdCard, const std::string& serial, const PushProgress& progress);
+    BundleProblem CheckSplitsAgree(const std::vector<SessionApk>& apks);
+    bool PushExpansions(const BundleLayout& layout, const std::string& serial, uint64_t doneBefore,
+                        uint64_t total, const PushProgress& progress);
 
     void ClearReading();
     void ReadSizeText();
     void AppendPhone(const std::shared_ptr<PhoneEntry>& entry);
+
+    BundleLayout bundle_;        // of the last reading, when it was a bundle
+    ScratchFolder readScratch_;  // holds the base APK of the bundle read last
+    std::string basePath_;
 
     std::mutex adbMutex_;
     // Guards the vector itself so CopyPhones can copy it without `lock`, never

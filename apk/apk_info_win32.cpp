@@ -18,8 +18,8 @@ void ApkInfo::LoadAllPermissions() { FillGeneralPermissions(allPermissions); }
 void ApkInfo::LoadRiskyPermissions() { FillRiskyPermissions(riskyPermissions); }
 
 std::string ApkInfo::BuildBadgingCommand() const {
-    if (apkPath.empty() || toolPath.empty()) return "";
-    return toolPath + " d badging \"" + apkPath + "\"";
+    if (ReadPath().empty() || toolPath.empty()) return "";
+    return toolPath + " d badging \"" + ReadPath() + "\"";
 }
 
 std::string ApkInfo::Utf8ToAnsi(const char* bytes, size_t length) const {
@@ -40,6 +40,14 @@ void ApkInfo::ClearReading() {
 }
 
 void ApkInfo::ReadBadging() {
+    bundleProblem = BundleProblem::kNone;
+    bundle_ = BundleLayout();
+    basePath_.clear();
+    readScratch_.Clear();
+    if (BundleKindOf(apkPath) != BundleKind::kNone && !ReadBundleBase()) {
+        ClearReading();
+        return;
+    }
     std::string out = CaptureOutput(BuildBadgingCommand().c_str());
     if (!out.empty()) out = Utf8ToAnsi(out.data(), out.size());
     if (IsDumpFailure(out)) {
@@ -59,6 +67,12 @@ void ApkInfo::ReadBadging() {
 }
 
 void ApkInfo::ReadSizeText() {
+    if (!basePath_.empty()) {
+        // What will be installed on the chosen phone (every split when none is chosen).
+        const uint64_t size = BundleInstallSize(CurrentSerial());
+        sizeText = FormatSizeText(size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(size));
+        return;
+    }
     Win32Handle file(CreateFileA(apkPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
@@ -70,7 +84,7 @@ void ApkInfo::ReadSizeText() {
 
 void ApkInfo::ExtractIcon(const std::string& destinationPath) {
     ZipReader* archive = nullptr;
-    if (OpenArchive(apkPath.c_str(), &archive) != 0) return;
+    if (OpenArchive(ReadPath().c_str(), &archive) != 0) return;
     int index = -1;
     ZipEntryInfo info{};
     if (FindItem(archive, iconPath.c_str(), &index, &info) == 0) {

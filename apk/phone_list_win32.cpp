@@ -46,6 +46,19 @@ std::string ApkInfo::AdbInstall(const std::string& serial, const std::string& lo
     return adb.Install(serial, localPath, internal, progress);
 }
 
+std::string ApkInfo::AdbInstallSession(const std::string& serial,
+                                       const std::vector<SessionApk>& apks, bool internal,
+                                       const PushProgress& progress) {
+    std::lock_guard<std::mutex> one(adbMutex_);
+    return adb.InstallSession(serial, apks, internal, progress);
+}
+
+bool ApkInfo::AdbPushFile(const std::string& serial, const std::string& localPath,
+                          const std::string& phonePath, const PushProgress& progress) {
+    std::lock_guard<std::mutex> one(adbMutex_);
+    return adb.PushFile(serial, localPath, phonePath, progress);
+}
+
 std::vector<DeviceEntry> ApkInfo::AdbListDevices() {
     std::lock_guard<std::mutex> one(adbMutex_);
     return adb.ListDevices();
@@ -114,8 +127,8 @@ void ApkInfo::QueryInstalledState() {
     installState = InstalledStateFromReply(reply, versionCode, !apkPath.empty());
 }
 
-int ApkInfo::InstallWithLocation(bool toSdCard, const std::string& serial,
-                                 const PushProgress& progress) {
+std::string ApkInfo::WithInstallLocation(bool toSdCard, const std::string& serial,
+                                         const std::function<std::string()>& install) {
     LocationForm form = LocationForm::kUnknown;
     int current = -1;
     if (ReadHyphenatedLocation(AdbShell(serial, kGetLocationHyphenated), &current)) {
@@ -128,7 +141,16 @@ int ApkInfo::InstallWithLocation(bool toSdCard, const std::string& serial,
         AdbShell(serial, SetLocationRequest(form, WantedLocation(toSdCard)));
         changed = true;
     }
-    std::string reply = AdbInstall(serial, apkPath, !toSdCard, progress);
+    std::string reply = install();
     if (changed) AdbShell(serial, SetLocationRequest(form, current));
+    return reply;
+}
+
+int ApkInfo::InstallWithLocation(bool toSdCard, const std::string& serial,
+                                 const PushProgress& progress) {
+    if (BundleKindOf(apkPath) != BundleKind::kNone)
+        return InstallBundle(toSdCard, serial, progress);
+    std::string reply = WithInstallLocation(
+        toSdCard, serial, [&] { return AdbInstall(serial, apkPath, !toSdCard, progress); });
     return static_cast<int>(ClassifyInstallReply(reply));
 }

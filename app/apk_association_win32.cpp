@@ -1,8 +1,7 @@
 #include "apk_association_win32.h"
 
-#include <windows.h>
-
 #include <shlobj.h>
+#include <windows.h>
 
 #include <cstring>
 #include <string>
@@ -15,10 +14,10 @@ namespace {
 const char kClassName[] = "quomAPKFile";
 const char kClassesKey[] = "SOFTWARE\\Classes";
 const char kClassKey[] = "SOFTWARE\\Classes\\quomAPKFile";
-const char kExtension[] = ".apk";
-const char kExtensionKey[] = "SOFTWARE\\Classes\\.apk";
-const char kExplorerExtensionKey[] =
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.apk";
+// APKs and the bundles of split APKs that stores hand out, all under the one class.
+const char* const kExtensions[] = {".apk", ".apks", ".xapk", ".apkm"};
+const char kExplorerExtensionsKey[] =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\";
 const char kProgidValue[] = "Progid";
 const char kMuiCacheKey[] = "SOFTWARE\\Microsoft\\Windows\\ShellNoRoam\\MUICache";
 const char kTypeName[] = "Android安装程序";
@@ -38,7 +37,8 @@ void WriteClass(HKEY root, const std::string& program) {
     WriteTextValue(root, classKey + "\\shell\\open\\command", nullptr, program + " %1");
     WriteTextValue(root, classKey + "\\DefaultIcon", nullptr, program + ",0");
     WriteTextValue(root, classKey + "\\shell\\open", nullptr, kOpenVerbName);
-    WriteTextValue(root, kExtensionKey, nullptr, kClassName);
+    for (const char* extension : kExtensions)
+        WriteTextValue(root, kClassesKey + std::string("\\") + extension, nullptr, kClassName);
 }
 
 bool NamesOurClass(const RegistryKey& key, const char* valueName) {
@@ -46,29 +46,31 @@ bool NamesOurClass(const RegistryKey& key, const char* valueName) {
     return key.ReadText(valueName, &value) && _stricmp(value.c_str(), kClassName) == 0;
 }
 
-// ".apk" may belong to another program by now, or carry other programs' entries
+// An extension may belong to another program by now, or carry other programs' entries
 // beside ours: only what this program wrote goes.
-void RemoveExtension(RegistryKey& classes) {
+void RemoveExtension(RegistryKey& classes, const char* name) {
     RegistryKey extension;
-    if (!extension.Open(classes.get(), kExtension) || !NamesOurClass(extension, nullptr)) return;
+    if (!extension.Open(classes.get(), name) || !NamesOurClass(extension, nullptr)) return;
     extension.DeleteValue(nullptr);
     bool empty = extension.IsEmpty();
     extension.Close();
-    if (empty) classes.DeleteTree(kExtension);
+    if (empty) classes.DeleteTree(name);
 }
 
 void RemoveClass(HKEY root) {
     RegistryKey classes;
     if (!classes.Open(root, kClassesKey)) return;
     classes.DeleteTree(kClassName);
-    RemoveExtension(classes);
+    for (const char* extension : kExtensions) RemoveExtension(classes, extension);
 }
 
 void WriteAssociation() {
     const std::string program = ProgramFile();
     if (program.empty()) return;
     for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) WriteClass(root, program);
-    WriteTextValue(HKEY_CURRENT_USER, kExplorerExtensionKey, kProgidValue, kClassName);
+    for (const char* extension : kExtensions)
+        WriteTextValue(HKEY_CURRENT_USER, kExplorerExtensionsKey + std::string(extension),
+                       kProgidValue, kClassName);
     // Only where the shell keeps that cache: the key is not created.
     RegistryKey cache;
     if (cache.Open(HKEY_CURRENT_USER, kMuiCacheKey))
@@ -77,10 +79,12 @@ void WriteAssociation() {
 
 void RemoveAssociation() {
     for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) RemoveClass(root);
-    RegistryKey explorer;
-    if (explorer.Open(HKEY_CURRENT_USER, kExplorerExtensionKey) &&
-        NamesOurClass(explorer, kProgidValue))
-        explorer.DeleteValue(kProgidValue);
+    for (const char* extension : kExtensions) {
+        RegistryKey explorer;
+        if (explorer.Open(HKEY_CURRENT_USER, kExplorerExtensionsKey + std::string(extension)) &&
+            NamesOurClass(explorer, kProgidValue))
+            explorer.DeleteValue(kProgidValue);
+    }
 }
 
 }  // namespace

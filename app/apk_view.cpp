@@ -1,14 +1,15 @@
 // APK loading and display: the open dialog, dropped files, and filling the
 // window from what ApkInfo read.
-#include <windows.h>
-
 #include <commdlg.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <string>
 
 #include "icon_file_name.h"
+#include "install_outcome.h"
 #include "main_window.h"
+#include "outcome_tips.h"
 #include "shared_instance.h"
 
 namespace {
@@ -56,7 +57,8 @@ bool FileExists(const std::string& path) {
 
 void CquomApkInstallerDlg::ChooseApkFile() {
     char file[MAX_PATH] = {};
-    const std::string filter = DialogFilter("Apk Files(*.apk)|*.apk|All Files(*.*)|*.*||");
+    const std::string filter = DialogFilter(
+        "Apk Files(*.apk;*.apks;*.xapk;*.apkm)|*.apk;*.apks;*.xapk;*.apkm|All Files(*.*)|*.*||");
     OPENFILENAMEA dialog = {};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = hwnd();
@@ -123,6 +125,10 @@ void CquomApkInstallerDlg::LoadAndShowApk() {
     }
     ShowIcon();
     FillRiskyPermissions();
+    // A bundle that cannot be installed says why, in place of the general sentence.
+    if (info.bundleProblem != BundleProblem::kNone)
+        ShowTip(InstallOutcomeTip(static_cast<int>(BundleProblemOutcome(info.bundleProblem))),
+                false);
 
     if (!info.CopyPhones().empty()) skin_->SetEnabled(btnInstall, kSkinTrue, kSkinTrue);
     if (const char* caption = InstallCaption(info.installState))

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "install_outcome.h"
 #include "main_window.h"
 #include "outcome_tips.h"
 #include "shared_instance.h"
@@ -14,11 +15,20 @@ namespace {
 const char kNoPhoneTip[] = "没找到设备，请连接手机并下载安装手机驱动:";
 const char kInstallingTip[] = "正在安装软件...";
 constexpr int kSucceeded = 1;
+// Installed, with OBB files missing: the phone holds the application all the same.
+constexpr int kInstalledWithoutExpansions = static_cast<int>(InstallOutcome::ExpansionsFailed);
 constexpr int kProgressStep = 10;         // per mille between two bar updates
 constexpr WPARAM kPushOver = WPARAM(-1);  // UM_PUSH_PROGRESS: hide the bar
 
-// Where the install copy goes: beside the program, under a fixed name.
-std::string InstallCopyPath() { return ProgramFolder() + "temp" + ".apk"; }
+// Where the install copy goes: beside the program, under a fixed name; a bundle's
+// copy keeps its extension, which tells how to read it.
+std::string InstallCopyPath(const std::string& source) {
+    const size_t dot = source.find_last_of(".\\/");
+    const std::string extension =
+        dot != std::string::npos && source[dot] == '.' ? source.substr(dot) : std::string();
+    const bool bundle = BundleKindOf(source) != BundleKind::kNone;
+    return ProgramFolder() + "temp" + (bundle ? extension : std::string(".apk"));
+}
 
 // Hands the push's progress to the window. The message is sent without waiting:
 // the push holds the device link meanwhile, and a window that is itself waiting
@@ -94,7 +104,7 @@ void CquomApkInstallerDlg::RunInstallJob() {
     SendMessageA(hwnd(), UM_SET_BUSY, 1, 0);
     ShowTip(kInstallingTip, false);
     const std::string source = apkFile;
-    const std::string copy = InstallCopyPath();
+    const std::string copy = InstallCopyPath(source);
 
     // Install the copy when it could be made. When it could not (a program folder
     // the user may not write), install the chosen file itself: whatever an earlier
@@ -121,7 +131,8 @@ void CquomApkInstallerDlg::RunInstallJob() {
         ShowTip(kNoPhoneTip, true);
     } else {
         ShowTip(InstallOutcomeTip(outcome), false);
-        if (outcome == kSucceeded) SendMessageA(hwnd(), UM_RELOAD_APK, 0, 0);
+        if (outcome == kSucceeded || outcome == kInstalledWithoutExpansions)
+            SendMessageA(hwnd(), UM_RELOAD_APK, 0, 0);
     }
     SendMessageA(hwnd(), UM_SET_BUSY, 0, 0);
 }

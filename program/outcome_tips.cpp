@@ -26,6 +26,17 @@ const Tip kTips[] = {
     {InstallOutcome::TestOnly, "安装失败，这是仅供测试的软件，请使用正式发布的APK"},
     {InstallOutcome::DeprecatedSdkVersion,
      "安装失败，软件适用的系统版本过旧，请下载适用于新系统的版本"},
+    {InstallOutcome::MissingSplit, "安装失败，安装包缺少此软件必需的拆分APK，请下载完整的安装包"},
+    {InstallOutcome::SplitDefinedTwice, "安装失败，安装包中有重复的拆分APK，请重新下载安装包"},
+    {InstallOutcome::SessionsUnsupported,
+     "安装失败，拆分的安装包需要Android 5.0及以上的手机，请下载单个APK的版本"},
+    {InstallOutcome::ExpansionsFailed,
+     "软件安装完成，但数据包(OBB)未能全部复制到手机，请把它们复制到手机的Android/obb文件夹"},
+    {InstallOutcome::BundleEncrypted, "无法安装，这是加密的APKM安装包，请下载未加密的安装包"},
+    {InstallOutcome::BundleWithoutBase, "无法安装，安装包中没有基础APK，请下载完整的安装包"},
+    {InstallOutcome::BundleMixed, "无法安装，安装包中的APK属于不同的软件或版本，请重新下载安装包"},
+    {InstallOutcome::BundleUnsafeName, "无法安装，安装包中有不安全的文件名，已拒绝读取"},
+    {InstallOutcome::BundleUnreadable, "无法读取安装包，文件可能已损坏或不完整"},
 };
 
 const char kGeneralFailure[] = "安装失败，请检查apk文件是否完整或安装位置是否可用";

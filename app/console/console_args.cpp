@@ -13,7 +13,7 @@ const VerbSpec kVerbs[] = {
     {ConsoleVerb::kInfo, "info", 1,
      "quomapk info FILE.apk [--icon OUT.png] [--json] [--aapt PATH]"},
     {ConsoleVerb::kDevices, "devices", 0, "quomapk devices [--json]"},
-    {ConsoleVerb::kInstall, "install", 1, "quomapk install FILE.apk [--serial S | --all] [--sd]"},
+    {ConsoleVerb::kInstall, "install", 1, "quomapk install FILE.apk [--serial S | --all] [--sd] [--aapt PATH]"},
     {ConsoleVerb::kUnzip, "unzip", 3, "quomapk unzip FILE.zip ENTRY OUT"},
 };
 
@@ -29,7 +29,7 @@ struct OptionSpec {
 };
 
 const OptionSpec kOptions[] = {
-    {kAapt, "--aapt", true, Bit(ConsoleVerb::kInfo)},
+    {kAapt, "--aapt", true, Bit(ConsoleVerb::kInfo) | Bit(ConsoleVerb::kInstall)},
     {kIcon, "--icon", true, Bit(ConsoleVerb::kInfo)},
     {kJson, "--json", false, Bit(ConsoleVerb::kInfo) | Bit(ConsoleVerb::kDevices)},
     {kSerial, "--serial", true, Bit(ConsoleVerb::kInstall)},

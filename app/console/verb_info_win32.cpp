@@ -8,7 +8,9 @@
 #include "console_status.h"
 #include "console_system_win32.h"
 #include "console_verbs.h"
+#include "install_outcome.h"
 #include "json_text.h"
+#include "outcome_tips.h"
 #include "split_text.h"
 #include "zip_reader.h"
 
@@ -41,7 +43,7 @@ int64_t FileSize(const std::string& path) {
 // its place, so a failure never leaves a broken or stale OUT that looks written.
 std::string WriteIcon(ApkInfo& info, const std::string& out) {
     if (info.iconPath.empty()) return "APK中没有图标条目";
-    const int64_t expected = EntrySize(info.apkPath, info.iconPath);
+    const int64_t expected = EntrySize(info.ReadPath(), info.iconPath);
     if (expected < 0) return "APK中找不到图标条目 " + info.iconPath;
     const std::string part = out + ".part";
     DeleteFileA(part.c_str());
@@ -127,6 +129,12 @@ int RunInfo(const ConsoleCommand& command, ConsoleOutput& output) {
     info.toolPath = aapt;
     info.apkPath = apk;
     info.ReadBadging();
+    if (info.bundleProblem != BundleProblem::kNone) {
+        output.Err(std::string(InstallOutcomeTip(
+                       static_cast<int>(BundleProblemOutcome(info.bundleProblem)))) +
+                   "：" + apk + "\n");
+        return kStatusFailed;
+    }
     // Every APK that aapt can read names its package: without one the reading failed.
     if (info.packageName.empty()) {
         output.Err("无法读取APK信息，文件可能已损坏或不是APK：" + apk + "\n");

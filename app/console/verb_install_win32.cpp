@@ -60,6 +60,8 @@ int RunInstall(const ConsoleCommand& command, ConsoleOutput& output) {
     ApkInfo info;
     // The file is installed from where it lies: unlike the window, no copy is made.
     info.apkPath = apk;
+    // aapt reads each APK of a bundle before it goes, to refuse a mixed bundle.
+    info.toolPath = command.aaptPath.empty() ? ProgramFolder() + "aapt.exe" : command.aaptPath;
     info.RefreshPhones();
     const PhoneList phones = info.CopyPhones();
     const std::vector<size_t> picked = PickPhones(command, phones, output);

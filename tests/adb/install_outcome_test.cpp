@@ -53,6 +53,16 @@ TEST(InstallOutcome, Classify_ClassicAndModernWording) {
         {"Failure [INSTALL_FAILED_DEPRECATED_SDK_VERSION: App package must target at least SDK "
          "version 23, but found 19]\n",
          InstallOutcome::DeprecatedSdkVersion},
+        // Bundles installed in a session.
+        {"Failure [INSTALL_FAILED_MISSING_SPLIT: Missing split for io.appium.settings]\n",
+         InstallOutcome::MissingSplit},
+        {"Failure [INSTALL_FAILED_INVALID_APK: Split config.zh was defined multiple times]\n",
+         InstallOutcome::SplitDefinedTwice},
+        {"Error: unknown command 'install-create'\r\nusage: pm list packages\r\n",
+         InstallOutcome::SessionsUnsupported},
+        {"Unknown command: install-create\n", InstallOutcome::SessionsUnsupported},
+        {"Failure [INSTALL_FAILED_INVALID_APK: Full install must include a base package]\n",
+         InstallOutcome::Unrecognised},
         // Neither a known failure nor a success.
         {"Failure [INSTALL_FAILED_INVALID_APK]\r\n", InstallOutcome::Unrecognised},
         {"Failure [INSTALL_FAILED_DEXOPT_X]\n", InstallOutcome::Unrecognised},
@@ -85,12 +95,14 @@ TEST(InstallOutcome, Codes_AndNamesAreStable) {
     EXPECT_STREQ(InstallOutcomeName(InstallOutcome::Succeeded), "succeeded");
     EXPECT_STREQ(InstallOutcomeName(InstallOutcome::AlreadyExists), "already_exists");
     EXPECT_STREQ(InstallOutcomeName(InstallOutcome::Unrecognised), "unrecognised");
+    EXPECT_EQ(static_cast<int>(InstallOutcome::MissingSplit), 1013);
+    EXPECT_EQ(static_cast<int>(InstallOutcome::BundleUnreadable), 1021);
     std::set<std::string> names;
-    for (int code :
-         {0, 1, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1012}) {
+    for (int code = 1001; code <= 1021; ++code)
         names.insert(InstallOutcomeName(static_cast<InstallOutcome>(code)));
-    }
-    EXPECT_EQ(names.size(), 14u);  // one distinct name per code
+    names.insert(InstallOutcomeName(InstallOutcome::Succeeded));
+    names.insert(InstallOutcomeName(InstallOutcome::Unrecognised));
+    EXPECT_EQ(names.size(), 23u);  // one distinct name per code
 }
 
 }  // namespace

@@ -5,6 +5,7 @@ import zipfile
 
 AAPT = "aapt"
 PACKAGE_LINE = re.compile(r"^package: name='([^']*)' versionCode='([^']*)' versionName='([^']*)'", re.M)
+SPLIT_FIELD = re.compile(r"^package: .* split='([^']*)'", re.M)
 SDK_LINE = re.compile(r"^sdkVersion:'(\d+)'", re.M)
 TARGET_LINE = re.compile(r"^targetSdkVersion:'(\d+)'", re.M)
 NATIVE_LINE = re.compile(r"^native-code: (.*)$", re.M)
@@ -13,13 +14,14 @@ SIGNING_BLOCK_MAGIC = b"APK Sig Block 42"
 
 
 class ApkInfo:
-    def __init__(self, package, version_code, version_name, min_sdk, target_sdk, abis):
+    def __init__(self, package, version_code, version_name, min_sdk, target_sdk, abis, split=""):
         self.package = package
         self.version_code = version_code
         self.version_name = version_name
         self.min_sdk = min_sdk
         self.target_sdk = target_sdk
         self.abis = abis
+        self.split = split  # "" for a base APK
 
 
 def read_badging(path):
@@ -37,7 +39,9 @@ def read_badging(path):
     native = NATIVE_LINE.search(text)
     abis = re.findall(r"'([^']*)'", native.group(1)) if native else []
     code = int(match.group(2)) if match.group(2).isdigit() else 0
-    return ApkInfo(match.group(1), code, match.group(3), min_sdk, target, abis)
+    split = SPLIT_FIELD.search(text)
+    return ApkInfo(match.group(1), code, match.group(3), min_sdk, target, abis,
+                   split.group(1) if split else "")
 
 
 def is_signed(path):

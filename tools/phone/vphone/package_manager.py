@@ -28,6 +28,14 @@ class PackageManager:
             get_name: self.get_location,
             set_name: self.set_location,
         }
+        # Install sessions came with Android 5; older package managers do not know them.
+        if self.personality.sdk >= 21:
+            handlers.update({
+                "install-create": self.session_create,
+                "install-write": self.session_write,
+                "install-commit": self.session_commit,
+                "install-abandon": self.session_abandon,
+            })
         handler = handlers.get(command)
         if handler is None:
             return self.personality.unknown_command(command)
@@ -171,3 +179,124 @@ class PackageManager:
                 "options": options,
             }
             self.state.save()
+
+    # -- install sessions (several APKs of one application) -----------------
+    def _session(self, text):
+        session = self.phone.sessions.get(text)
+        if session is None:
+            return None, self.personality.exception(
+                "install", "java.lang.SecurityException: Caller has no access to session %s"
+                % text, where="openSession")
+        return session, None
+
+    def session_create(self, args):
+        options = []
+        index = 0
+        while index < len(args):
+            option = args[index]
+            if option in self.personality.options_with_value:
+                index += 2
+                continue
+            if option not in self.personality.install_options:
+                return self.personality.unknown_option(option)
+            options.append(option)
+            index += 1
+        with self.state.lock:
+            self.phone.next_session += 1
+            number = str(self.phone.next_session)
+            self.phone.sessions[number] = {"options": options, "apks": []}
+            self.state.note("session", "created %s %s" % (number, " ".join(options)))
+        return "Success: created install session [%s]\n" % number
+
+    def session_write(self, args):
+        # install-write [-S SIZE] ID NAME PATH
+        words = list(args)
+        if words[:1] == ["-S"]:
+            words = words[2:]
+        if len(words) < 3:
+            return self.personality.usage()
+        session, error = self._session(words[0])
+        if error:
+            return error
+        name, path = words[1], words[2]
+        try:
+            host = self.phone.storage.host_path(path)
+        except ValueError:
+            host = None
+        if host is None or not os.path.isfile(host):
+            return self.personality.missing_file(path)
+        info = apk.read_badging(host)
+        size = os.path.getsize(host)
+        # Read now: the client may remove the pushed file before it commits.
+        session["apks"].append({"name": name, "info": info, "size": size, "host": host,
+                                "signed": apk.is_signed(host)})
+        self.state.note("session", "wrote %s %s (%d bytes)" % (words[0], name, size))
+        return "Success: streamed %d bytes\n" % size
+
+    def session_abandon(self, args):
+        if not args:
+            return self.personality.usage()
+        with self.state.lock:
+            dropped = self.phone.sessions.pop(args[0], None)
+        self.state.note("session", "abandoned %s" % args[0])
+        if dropped is None:
+            return self._session(args[0])[1]
+        return "Success\n"
+
+    def _invalid(self, detail):
+        return self.personality.failure("INSTALL_FAILED_INVALID_APK", detail=detail)
+
+    def session_commit(self, args):
+        if not args:
+            return self.personality.usage()
+        session, error = self._session(args[0])
+        if error:
+            return error
+        with self.state.lock:
+            self.phone.sessions.pop(args[0], None)
+        self.state.note("session", "commit %s" % args[0])
+        return self._commit(session)
+
+    def _commit(self, session):
+        personality = self.personality
+        faults = self.phone.faults.current()
+        apks = session["apks"]
+        if any(a["info"] is None for a in apks):
+            return personality.failure(personality.not_apk_code)
+        base = [a for a in apks if not a["info"].split]
+        first = apks[0]["info"] if apks else None
+        if faults.fail_install:
+            return self._injected(faults.fail_install, base[0]["info"] if base else first)
+        seen = set()
+        for a in apks:
+            split = a["info"].split or "base"
+            if split in seen:
+                return self._invalid("Split %s was defined multiple times" % split)
+            seen.add(split)
+        if not base:
+            return self._invalid("Full install must include a base package")
+        info = base[0]["info"]
+        for a in apks:
+            other = a["info"]
+            if other.package != info.package:
+                return self._invalid("Inconsistent package %s in %s; expected %s"
+                                     % (other.package, a["name"], info.package))
+            if other.version_code != info.version_code:
+                return self._invalid("Inconsistent version %d in %s; expected %d"
+                                     % (other.version_code, a["name"], info.version_code))
+        if faults.check_signature and not all(a["signed"] for a in apks):
+            return personality.failure("INSTALL_PARSE_FAILED_NO_CERTIFICATES")
+        if info.min_sdk > personality.sdk:
+            return personality.failure("INSTALL_FAILED_OLDER_SDK", min_sdk=info.min_sdk)
+        refusal = self._refuse_update(session["options"], info, faults)
+        if refusal:
+            return refusal
+        size = sum(a["size"] for a in apks)
+        if not self.phone.has_room_for(size):
+            return personality.failure("INSTALL_FAILED_INSUFFICIENT_STORAGE")
+        self._record(session["options"], info, size)
+        with self.state.lock:
+            self.state.packages[info.package]["splits"] = sorted(
+                a["info"].split for a in apks if a["info"].split)
+            self.state.save()
+        return "Success\n"

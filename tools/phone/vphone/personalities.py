@@ -65,6 +65,8 @@ MODERN_DETAILS = {
     "INSTALL_FAILED_DEPRECATED_SDK_VERSION":
         "App package must target at least SDK version 23, but found {target_sdk}",
     "INSTALL_FAILED_INVALID_INSTALL_LOCATION": "Invalid install location",
+    "INSTALL_FAILED_MISSING_SPLIT": "Missing split for {package}",
+    "INSTALL_FAILED_INVALID_APK": "{detail}",
 }
 
 
@@ -73,6 +75,8 @@ class Personality:
     release = ""
     sdk = 0
     abi = "armeabi-v7a"
+    abilist = ""      # ro.product.cpu.abilist: Android 5 and later
+    density = 320     # ro.sf.lcd_density
     line_end = "\r\n"
     knows_quom = False
     location_commands = ("get-install-location", "set-install-location")
@@ -121,6 +125,7 @@ class Gingerbread(Classic):
     release = "2.3.6"
     sdk = 10
     abi = "armeabi"
+    density = 240
     location_commands = ("getInstallLocation", "setInstallLocation")
     install_options = frozenset({"-l", "-r", "-t", "-s", "-f"})
     checks_downgrade = False
@@ -140,6 +145,8 @@ class Modern(Personality):
     release = "13"
     sdk = 33
     abi = "arm64-v8a"
+    abilist = "arm64-v8a,armeabi-v7a,armeabi"
+    density = 440
     line_end = "\n"
     install_options = frozenset({"-l", "-r", "-t", "-f", "-d", "-g", "--dont-kill",
                                  "--instant", "--full", "--force-queryable"})

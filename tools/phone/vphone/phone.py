@@ -29,6 +29,8 @@ class Phone:
         self.state = PhoneState(config.state_path, self.identity(), self.storage)
         self.faults = FaultSource(base_faults, config.faults_path, self.note)
         self.links = set()
+        self.sessions = {}  # install sessions: id -> Session (package_manager.py)
+        self.next_session = 1733904112
         for package, code, name in config.installed:
             self.state.packages[package] = {
                 "versionCode": code, "versionName": name, "minSdk": 1,
@@ -69,6 +71,8 @@ class Phone:
             "ro.product.manufacturer": "quom",
             "ro.product.brand": "quom",
             "ro.product.cpu.abi": p.abi,
+            "ro.product.cpu.abilist": p.abilist,
+            "ro.sf.lcd_density": str(p.density),
             "ro.build.version.release": p.release,
             "ro.build.version.sdk": str(p.sdk),
             "ro.serialno": self.config.serial,

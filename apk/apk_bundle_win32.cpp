@@ -1,0 +1,205 @@
+// Bundles of split APKs: their base read like an APK, and their install (the splits
+// the phone needs in one package-manager session, then the OBB files).
+#include <windows.h>
+
+#include "apk_info.h"
+#include "badging_parser.h"
+#include "bundle_archive.h"
+#include "install_outcome.h"
+#include "process_runner.h"
+#include "zip_reader.h"
+
+namespace {
+
+// Reads the layout; an .apkm that is no archive at all is an encrypted one.
+BundleProblem OpenBundleLayout(const std::string& path, BundleLayout* layout) {
+    const BundleKind kind = BundleKindOf(path);
+    ZipReader* reader = nullptr;
+    if (OpenArchive(path.c_str(), &reader) != kZipOk) {
+        const bool exists = GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+        return kind == BundleKind::kApkm && exists ? BundleProblem::kEncrypted
+                                                   : BundleProblem::kUnreadable;
+    }
+    const BundleProblem problem = ReadBundleArchive(*reader, kind, layout);
+    CloseArchive(reader);
+    return problem;
+}
+
+int64_t FileSize(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+    return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// One entry to `destination`. The reader stops at the size the archive declares; the
+// file must come out at exactly that size, the size the layout was made with.
+bool ExtractBundleEntry(const std::string& archivePath, const std::string& entry, uint64_t size,
+                        const std::string& destination) {
+    ZipReader* reader = nullptr;
+    if (OpenArchive(archivePath.c_str(), &reader) != kZipOk) return false;
+    int index = -1;
+    ZipEntryInfo info{};
+    bool ok = FindItem(reader, entry.c_str(), &index, &info) == kZipOk &&
+              static_cast<uint32_t>(info.uncompressedSize) == size &&
+              UnzipItemToFile(reader, index, destination.c_str()) == kZipOk;
+    CloseArchive(reader);
+    return ok && FileSize(destination) == static_cast<int64_t>(size);
+}
+
+// An APK is an archive with a manifest; an encrypted one is neither.
+bool LooksLikeApk(const std::string& path) {
+    ZipReader* reader = nullptr;
+    if (OpenArchive(path.c_str(), &reader) != kZipOk) return false;
+    int index = -1;
+    ZipEntryInfo info{};
+    const bool found = FindItem(reader, "AndroidManifest.xml", &index, &info) == kZipOk;
+    CloseArchive(reader);
+    return found;
+}
+
+BundleProblem UnreadableProblem(BundleKind kind) {
+    return kind == BundleKind::kApkm ? BundleProblem::kEncrypted : BundleProblem::kUnreadable;
+}
+
+}  // namespace
+
+InstallOutcome BundleProblemOutcome(BundleProblem problem) {
+    switch (problem) {
+        case BundleProblem::kEncrypted:
+            return InstallOutcome::BundleEncrypted;
+        case BundleProblem::kNoBase:
+            return InstallOutcome::BundleWithoutBase;
+        case BundleProblem::kMixed:
+            return InstallOutcome::BundleMixed;
+        case BundleProblem::kUnsafeName:
+            return InstallOutcome::BundleUnsafeName;
+        case BundleProblem::kUnreadable:
+        case BundleProblem::kNone:
+            break;
+    }
+    return InstallOutcome::BundleUnreadable;
+}
+
+namespace {
+
+// Progress of one part of an install, counted into the whole.
+PushProgress PartOf(const PushProgress& progress, uint64_t doneBefore, uint64_t total) {
+    if (!progress) return nullptr;
+    return [progress, doneBefore, total](uint64_t sent, uint64_t) {
+        progress(doneBefore + sent, total);
+    };
+}
+
+}  // namespace
+
+bool ApkInfo::ReadBundleBase() {
+    bundleProblem = OpenBundleLayout(apkPath, &bundle_);
+    if (bundleProblem != BundleProblem::kNone) return false;
+    if (!readScratch_.Make()) {
+        bundleProblem = BundleProblem::kUnreadable;
+        return false;
+    }
+    const BundleSplit& base = bundle_.splits[0];
+    const std::string path = readScratch_.File("base.apk");
+    if (!ExtractBundleEntry(apkPath, base.entry, base.size, path) || !LooksLikeApk(path)) {
+        bundleProblem = UnreadableProblem(bundle_.kind);
+        readScratch_.Clear();
+        return false;
+    }
+    basePath_ = path;
+    return true;
+}
+
+PhoneTraits ApkInfo::QueryPhoneTraits(const std::string& serial) {
+    // The list came with Android 5; older phones name their one ABI (and a second).
+    const std::string list = AdbShell(serial, kAbiListRequest);
+    const std::string abi = list.find_first_not_of(" \r\n") == std::string::npos
+                                ? AdbShell(serial, kAbiRequest)
+                                : std::string();
+    return ReadPhoneTraits(list, abi, AdbShell(serial, kDensityRequest));
+}
+
+uint64_t ApkInfo::BundleInstallSize(const std::string& serial) {
+    const PhoneTraits phone = serial.empty() ? PhoneTraits() : QueryPhoneTraits(serial);
+    uint64_t size = 0;
+    for (const BundleSplit& split : ChooseSplits(bundle_.splits, phone)) size += split.size;
+    for (const BundleExpansion& expansion : bundle_.expansions) size += expansion.size;
+    return size;
+}
+
+// Every APK must name the base's package and version code: aapt reads each one. Without
+// the tool the check is left to the phone, which refuses such a session as well.
+BundleProblem ApkInfo::CheckSplitsAgree(const std::vector<SessionApk>& apks) {
+    if (toolPath.empty() || GetFileAttributesA(toolPath.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return BundleProblem::kNone;
+    std::string package, versionCode;
+    for (const SessionApk& apk : apks) {
+        const std::string out =
+            CaptureOutput((toolPath + " d badging \"" + apk.localPath + "\"").c_str());
+        if (out.empty() || IsDumpFailure(out)) return BundleProblem::kUnreadable;
+        const std::string name = BadgingValue(out, "package: name='");
+        const std::string code = BadgingValue(out, "versionCode='");
+        if (package.empty() && versionCode.empty()) {
+            package = name;
+            versionCode = code;
+        } else if (name != package || code != versionCode) {
+            return BundleProblem::kMixed;
+        }
+    }
+    return BundleProblem::kNone;
+}
+
+bool ApkInfo::PushExpansions(const BundleLayout& layout, const std::string& serial,
+                             uint64_t doneBefore, uint64_t total, const PushProgress& progress) {
+    bool all = true;
+    uint64_t done = doneBefore;
+    for (const BundleExpansion& expansion : layout.expansions) {
+        // One at a time: OBB files are large, and each goes once it is on the phone.
+        ScratchFolder scratch;
+        const std::string local = scratch.Make() ? scratch.File("data.obb") : std::string();
+        const bool pushed = !local.empty() &&
+                            ExtractBundleEntry(apkPath, expansion.entry, expansion.size, local) &&
+                            AdbPushFile(serial, local, "/sdcard/" + expansion.phonePath,
+                                        PartOf(progress, done, total));
+        all = all && pushed;
+        done += expansion.size;
+    }
+    return all;
+}
+
+int ApkInfo::InstallBundle(bool toSdCard, const std::string& serial, const PushProgress& progress) {
+    BundleLayout layout;
+    BundleProblem problem = OpenBundleLayout(apkPath, &layout);
+    if (problem != BundleProblem::kNone) return static_cast<int>(BundleProblemOutcome(problem));
+    const std::vector<BundleSplit> chosen = ChooseSplits(layout.splits, QueryPhoneTraits(serial));
+
+    // Only the APKs this phone gets are taken out, into a folder that goes with the install.
+    ScratchFolder scratch;
+    if (!scratch.Make()) return static_cast<int>(InstallOutcome::BundleUnreadable);
+    std::vector<SessionApk> apks;
+    uint64_t total = 0;
+    for (size_t i = 0; i < chosen.size(); ++i) {
+        const std::string local = scratch.File(std::to_string(i) + ".apk");
+        if (!ExtractBundleEntry(apkPath, chosen[i].entry, chosen[i].size, local) ||
+            !LooksLikeApk(local))
+            return static_cast<int>(BundleProblemOutcome(UnreadableProblem(layout.kind)));
+        apks.push_back({local, chosen[i].size});
+        total += chosen[i].size;
+    }
+    problem = CheckSplitsAgree(apks);
+    if (problem != BundleProblem::kNone) return static_cast<int>(BundleProblemOutcome(problem));
+    const uint64_t apkTotal = total;
+    for (const BundleExpansion& expansion : layout.expansions) total += expansion.size;
+
+    // A bundle whose phone needs only its base installs like one APK, on any phone.
+    const std::string reply = WithInstallLocation(toSdCard, serial, [&] {
+        if (apks.size() == 1)
+            return AdbInstall(serial, apks[0].localPath, !toSdCard, PartOf(progress, 0, total));
+        return AdbInstallSession(serial, apks, !toSdCard, PartOf(progress, 0, total));
+    });
+    InstallOutcome outcome = ClassifyInstallReply(reply);
+    if (outcome == InstallOutcome::Succeeded && !layout.expansions.empty() &&
+        !PushExpansions(layout, serial, apkTotal, total, progress))
+        outcome = InstallOutcome::ExpansionsFailed;
+    return static_cast<int>(outcome);
+}

@@ -1,0 +1,151 @@
+#include "bundle_layout.h"
+
+#include <algorithm>
+
+#include "json_value.h"
+#include "phone_replies.h"
+#include "zip_paths.h"
+
+namespace {
+
+std::string Lower(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool StartsWith(const std::string& text, const std::string& head) {
+    return text.compare(0, head.size(), head) == 0;
+}
+
+bool IsApkName(const std::string& name) { return EndsWith(Lower(name), ".apk"); }
+
+std::string FilePart(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+const BundleEntry* FindEntry(const std::vector<BundleEntry>& entries, const std::string& name) {
+    for (const BundleEntry& entry : entries) {
+        if (entry.name == name) return &entry;
+    }
+    return nullptr;
+}
+
+// Base first, the rest in archive order.
+void PutBaseFirst(std::vector<BundleSplit>* splits) {
+    std::stable_partition(splits->begin(), splits->end(),
+                          [](const BundleSplit& s) { return s.split.empty(); });
+}
+
+// .apks: the APKs under splits/ (standalones/ are whole APKs for old phones and
+// are not installed together with splits); archives from other tools keep them at
+// the top level.
+BundleProblem ReadApksOrApkm(const std::vector<BundleEntry>& entries, bool apks,
+                             BundleLayout* layout) {
+    bool underSplits = false;
+    if (apks) {
+        for (const BundleEntry& entry : entries) {
+            if (StartsWith(entry.name, "splits/") && IsApkName(entry.name)) underSplits = true;
+        }
+    }
+    for (const BundleEntry& entry : entries) {
+        if (!IsApkName(entry.name)) continue;
+        if (!zip::StaysInside(entry.name)) return BundleProblem::kUnsafeName;
+        const bool inSplits = StartsWith(entry.name, "splits/");
+        const bool topLevel = entry.name.find_first_of("/\\") == std::string::npos;
+        if (underSplits ? !inSplits : !topLevel) continue;
+        layout->splits.push_back({entry.name, SplitNameOfFile(FilePart(entry.name)), entry.size});
+    }
+    return BundleProblem::kNone;
+}
+
+BundleProblem ReadXapkExpansions(const JsonValue& manifest, const std::vector<BundleEntry>& entries,
+                                 BundleLayout* layout) {
+    // The package names a folder on the phone: only a well-formed name may.
+    if (!manifest["expansions"].items.empty() && !IsValidPackageName(layout->package))
+        return BundleProblem::kUnsafeName;
+    for (const JsonValue& item : manifest["expansions"].items) {
+        const std::string file = item["file"].Scalar();
+        const std::string path = item["install_path"].Scalar();
+        if (file.empty() || path.empty()) continue;
+        // The file must lie inside the archive's folder, and its place on the phone
+        // inside this package's own OBB folder.
+        const std::string folder = "Android/obb/" + layout->package + "/";
+        if (!zip::StaysInside(file) || !zip::StaysInside(path) || !StartsWith(path, folder) ||
+            path.size() == folder.size() || path.find('\\') != std::string::npos)
+            return BundleProblem::kUnsafeName;
+        const BundleEntry* entry = FindEntry(entries, file);
+        if (!entry) return BundleProblem::kUnreadable;
+        layout->expansions.push_back({file, path, entry->size});
+    }
+    return BundleProblem::kNone;
+}
+
+BundleProblem ReadXapk(const std::vector<BundleEntry>& entries, const std::string& manifestText,
+                       BundleLayout* layout) {
+    JsonValue manifest;
+    if (!ParseJson(manifestText, &manifest) || manifest.type != JsonValue::Type::kObject)
+        return BundleProblem::kUnreadable;
+    layout->package = manifest["package_name"].Scalar();
+    layout->versionCode = manifest["version_code"].Scalar();
+    const JsonValue& listed = manifest["split_apks"];
+    if (listed.items.empty()) {
+        // A single-APK .xapk: its one top-level APK is the application.
+        BundleProblem problem = ReadApksOrApkm(entries, false, layout);
+        if (problem != BundleProblem::kNone) return problem;
+        if (layout->splits.size() == 1) layout->splits[0].split.clear();
+    }
+    for (const JsonValue& item : listed.items) {
+        const std::string file = item["file"].Scalar();
+        const std::string id = item["id"].Scalar();
+        if (!zip::StaysInside(file)) return BundleProblem::kUnsafeName;
+        const BundleEntry* entry = FindEntry(entries, file);
+        if (!entry) return BundleProblem::kUnreadable;
+        layout->splits.push_back({file, id == "base" ? std::string() : id, entry->size});
+    }
+    return ReadXapkExpansions(manifest, entries, layout);
+}
+
+}  // namespace
+
+BundleKind BundleKindOf(const std::string& path) {
+    const std::string name = Lower(path);
+    if (EndsWith(name, ".apks")) return BundleKind::kApks;
+    if (EndsWith(name, ".xapk")) return BundleKind::kXapk;
+    if (EndsWith(name, ".apkm")) return BundleKind::kApkm;
+    return BundleKind::kNone;
+}
+
+std::string SplitNameOfFile(const std::string& fileName) {
+    std::string stem = fileName;
+    if (IsApkName(stem)) stem.resize(stem.size() - 4);
+    if (stem == "base" || stem == "base-master") return "";
+    if (StartsWith(stem, "split_")) return stem.substr(6);
+    const size_t dash = stem.find('-');
+    if (dash == std::string::npos) return stem;
+    const std::string module = stem.substr(0, dash);
+    const std::string suffix = stem.substr(dash + 1);
+    if (suffix == "master") return module;
+    return module == "base" ? "config." + suffix : module + ".config." + suffix;
+}
+
+BundleProblem ReadBundleLayout(BundleKind kind, const std::vector<BundleEntry>& entries,
+                               const std::string& manifestText, BundleLayout* layout) {
+    *layout = BundleLayout();
+    layout->kind = kind;
+    BundleProblem problem = BundleProblem::kUnreadable;
+    if (kind == BundleKind::kXapk) problem = ReadXapk(entries, manifestText, layout);
+    if (kind == BundleKind::kApks || kind == BundleKind::kApkm)
+        problem = ReadApksOrApkm(entries, kind == BundleKind::kApks, layout);
+    if (problem != BundleProblem::kNone) return problem;
+    PutBaseFirst(&layout->splits);
+    if (layout->splits.empty() || !layout->splits[0].split.empty()) return BundleProblem::kNoBase;
+    return BundleProblem::kNone;
+}

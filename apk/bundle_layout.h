@@ -1,0 +1,63 @@
+// What a split-APK bundle holds, read from its entry names and its manifest:
+// .apks (bundletool: splits/base-master.apk, splits/base-xxhdpi.apk, ...),
+// .xapk (manifest.json with split_apks and OBB expansions) and .apkm (info.json,
+// base.apk, split_config.*.apk). No operating system needed.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class BundleKind { kNone, kApks, kXapk, kApkm };
+
+// By the file name's extension, ASCII case ignored; kNone for anything else (.apk).
+BundleKind BundleKindOf(const std::string& path);
+
+// One entry of the bundle's archive, as its central directory lists it.
+struct BundleEntry {
+    std::string name;
+    uint64_t size = 0;  // uncompressed
+};
+
+// One APK of the bundle. `split` is the split name the APK declares
+// ("config.xxhdpi", "feature1", "feature1.config.arm64_v8a"), empty for the base.
+struct BundleSplit {
+    std::string entry;
+    std::string split;
+    uint64_t size = 0;
+};
+
+// One OBB file and where it goes on the phone, below the shared storage
+// ("Android/obb/<package>/main.12.<package>.obb").
+struct BundleExpansion {
+    std::string entry;
+    std::string phonePath;
+    uint64_t size = 0;
+};
+
+enum class BundleProblem {
+    kNone,
+    kUnreadable,  // not an archive, or a manifest that cannot be read
+    kEncrypted,   // an .apkm whose APKs are encrypted
+    kNoBase,      // no base APK
+    kMixed,       // APKs of different packages or version codes
+    kUnsafeName,  // an entry name that would climb out of its folder
+};
+
+struct BundleLayout {
+    BundleKind kind = BundleKind::kNone;
+    std::vector<BundleSplit> splits;  // the base first
+    std::vector<BundleExpansion> expansions;
+    std::string package;      // from the manifest, when it names one
+    std::string versionCode;  // likewise
+};
+
+// The bundle's layout from its entries and, for .xapk, the text of manifest.json
+// (empty when there is none). kNone when the layout holds a base.
+BundleProblem ReadBundleLayout(BundleKind kind, const std::vector<BundleEntry>& entries,
+                               const std::string& manifestText, BundleLayout* layout);
+
+// The split name bundletool's and the stores' file names stand for: "base-master.apk"
+// is the base (""), "base-xxhdpi.apk" "config.xxhdpi", "feature-master.apk" "feature",
+// "split_config.arm64_v8a.apk" "config.arm64_v8a", "base.apk" the base. Any other
+// name of an APK stands for the split of that name.
+std::string SplitNameOfFile(const std::string& fileName);

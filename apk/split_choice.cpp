@@ -1,0 +1,141 @@
+#include "split_choice.h"
+
+#include <cstdlib>
+#include <map>
+
+const char kAbiListRequest[] = "shell:getprop ro.product.cpu.abilist";
+const char kAbiRequest[] = "shell:getprop ro.product.cpu.abi";
+const char kDensityRequest[] = "shell:getprop ro.sf.lcd_density";
+
+namespace {
+
+const char* const kAbis[] = {"armeabi", "armeabi_v7a", "arm64_v8a", "x86",
+                             "x86_64",  "mips",        "mips64"};
+
+struct DensityBucket {
+    const char* name;
+    int dpi;
+};
+const DensityBucket kDensities[] = {{"ldpi", 120},  {"mdpi", 160},   {"tvdpi", 213},  {"hdpi", 240},
+                                    {"xhdpi", 320}, {"xxhdpi", 480}, {"xxxhdpi", 640}};
+
+std::string Lower(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c == '-') c = '_';
+    }
+    return text;
+}
+
+std::string Trimmed(const std::string& text) {
+    const size_t start = text.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos) return "";
+    return text.substr(start, text.find_last_not_of(" \t\r\n") - start + 1);
+}
+
+enum class ConfigKind { kNone, kAbi, kDensity, kOther };
+
+struct Config {
+    std::string owner;  // "" for the base's, else the feature's name
+    ConfigKind kind = ConfigKind::kNone;
+    std::string abi;
+    int dpi = 0;
+};
+
+// "config.xxhdpi" -> base, density 480; "feature.config.arm64_v8a" -> feature, ABI;
+// a version suffix as aapt writes it ("xxhdpi_v4") is ignored.
+Config ConfigOf(const std::string& split) {
+    Config config;
+    const size_t at = split.rfind("config.");
+    if (at == std::string::npos || (at > 0 && split[at - 1] != '.')) return config;
+    config.owner = at == 0 ? "" : split.substr(0, at - 1);
+    std::string qualifier = Lower(split.substr(at + 7));
+    const size_t version = qualifier.rfind("_v");
+    if (version != std::string::npos && version + 2 < qualifier.size() &&
+        qualifier.find_first_not_of("0123456789", version + 2) == std::string::npos)
+        qualifier.resize(version);
+    config.kind = ConfigKind::kOther;
+    for (const char* abi : kAbis) {
+        if (qualifier == abi) {
+            config.kind = ConfigKind::kAbi;
+            config.abi = abi;
+        }
+    }
+    for (const DensityBucket& bucket : kDensities) {
+        if (qualifier == bucket.name) {
+            config.kind = ConfigKind::kDensity;
+            config.dpi = bucket.dpi;
+        }
+    }
+    return config;
+}
+
+// Lower is better; -1 when the phone cannot use it at all.
+int AbiRank(const std::string& abi, const PhoneTraits& phone) {
+    for (size_t i = 0; i < phone.abis.size(); ++i) {
+        if (phone.abis[i] == abi) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// Lower is better: the distance, a higher bucket winning a tie (scaling down looks better).
+int DensityRank(int dpi, const PhoneTraits& phone) {
+    return std::abs(dpi - phone.density) * 2 + (dpi < phone.density ? 1 : 0);
+}
+
+}  // namespace
+
+PhoneTraits ReadPhoneTraits(const std::string& abiListReply, const std::string& abiReply,
+                            const std::string& densityReply) {
+    PhoneTraits phone;
+    std::string list = Trimmed(abiListReply);
+    if (list.empty()) list = Trimmed(abiReply);
+    size_t start = 0;
+    while (start <= list.size() && !list.empty()) {
+        size_t comma = list.find(',', start);
+        if (comma == std::string::npos) comma = list.size();
+        const std::string abi = Lower(Trimmed(list.substr(start, comma - start)));
+        if (!abi.empty() && abi.find_first_of(" \t") == std::string::npos)
+            phone.abis.push_back(abi);
+        start = comma + 1;
+    }
+    const std::string density = Trimmed(densityReply);
+    if (!density.empty() && density.size() < 6 &&
+        density.find_first_not_of("0123456789") == std::string::npos)
+        phone.density = atoi(density.c_str());
+    return phone;
+}
+
+std::vector<BundleSplit> ChooseSplits(const std::vector<BundleSplit>& splits,
+                                      const PhoneTraits& phone) {
+    // The best rank per owner and kind, then every split that has it.
+    std::map<std::string, int> bestAbi, bestDensity;
+    for (const BundleSplit& split : splits) {
+        const Config config = ConfigOf(split.split);
+        if (config.kind == ConfigKind::kAbi && !phone.abis.empty()) {
+            const int rank = AbiRank(config.abi, phone);
+            if (rank < 0) continue;
+            auto found = bestAbi.find(config.owner);
+            if (found == bestAbi.end() || rank < found->second) bestAbi[config.owner] = rank;
+        }
+        if (config.kind == ConfigKind::kDensity && phone.density > 0) {
+            const int rank = DensityRank(config.dpi, phone);
+            auto found = bestDensity.find(config.owner);
+            if (found == bestDensity.end() || rank < found->second)
+                bestDensity[config.owner] = rank;
+        }
+    }
+    std::vector<BundleSplit> chosen;
+    for (const BundleSplit& split : splits) {
+        const Config config = ConfigOf(split.split);
+        if (config.kind == ConfigKind::kAbi && !phone.abis.empty()) {
+            auto best = bestAbi.find(config.owner);
+            if (best == bestAbi.end() || AbiRank(config.abi, phone) != best->second) continue;
+        }
+        if (config.kind == ConfigKind::kDensity && phone.density > 0 &&
+            DensityRank(config.dpi, phone) != bestDensity[config.owner])
+            continue;
+        chosen.push_back(split);
+    }
+    return chosen;
+}
