@@ -127,7 +127,8 @@ uint64_t ApkInfo::BundleInstallSize(const std::string& serial) {
     return size;
 }
 
-// Every APK must name the base's package and version code: aapt reads each one. Without
+// Every APK must name the base's package and version code, and the base must be one:
+// aapt reads each APK. Without
 // the tool the check is left to the phone, which refuses such a session as well.
 BundleProblem ApkInfo::CheckSplitsAgree(const std::vector<SessionApk>& apks) {
     if (toolPath.empty() || GetFileAttributesA(toolPath.c_str()) == INVALID_FILE_ATTRIBUTES)
@@ -139,6 +140,9 @@ BundleProblem ApkInfo::CheckSplitsAgree(const std::vector<SessionApk>& apks) {
         if (out.empty() || IsDumpFailure(out)) return BundleProblem::kUnreadable;
         const std::string name = BadgingValue(out, "package: name='");
         const std::string code = BadgingValue(out, "versionCode='");
+        // The base comes first, and it declares no split.
+        if (&apk == &apks.front() && !BadgingValue(out, "split='").empty())
+            return BundleProblem::kNoBase;
         if (package.empty() && versionCode.empty()) {
             package = name;
             versionCode = code;

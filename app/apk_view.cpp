@@ -1,8 +1,9 @@
 // APK loading and display: the open dialog, dropped files, and filling the
 // window from what ApkInfo read.
+#include <windows.h>
+
 #include <commdlg.h>
 #include <shellapi.h>
-#include <windows.h>
 
 #include <string>
 

@@ -1,8 +1,14 @@
 """The package manager of each generation, driven the way the installer drives it."""
 import os
+import shutil
+import sys
+import tempfile
 import unittest
 
 from support import REAL_APK, AdbWorld, fixture_apk
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "apk"))
+import bundles  # noqa: E402
 
 PHONES = {"vendor": 0, "classic": 1, "gingerbread": 2, "modern": 3}
 TMP_APK = "/data/local/tmp/x.apk"
@@ -198,6 +204,59 @@ class PackageManagerTest(unittest.TestCase):
         self.assertIn("com.example.client", state["packages"])
         self.assertEqual(state["files"], {k: v for k, v in state["files"].items()
                                           if not k.endswith("app.apk")})
+
+    def session(self, name, apks):
+        """install-create, one install-write per (split name, local APK); the session id."""
+        created = self.shell(name, "pm install-create -r -S 1")
+        self.assertTrue(created.startswith("Success: created install session ["), created)
+        session = created.split("[")[1].split("]")[0]
+        for n, apk in enumerate(apks):
+            remote = "/data/local/tmp/s%d.apk" % n
+            self.push(name, apk, remote)
+            written = self.shell(name, "pm install-write -S %d %s split%d.apk %s"
+                                 % (os.path.getsize(apk), session, n, remote))
+            self.assertTrue(written.startswith("Success: streamed"), written)
+        return session
+
+    def test_sessions_install_splits_together_and_check_them(self):
+        package = "com.example.split"
+        base = fixture_apk(package=package, code=12)
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder, True)
+        splits = bundles.Splits(folder, package, 12)
+        other = bundles.Splits(folder, package, 13)
+        failures = [
+            ([base, splits["config.zh"], splits["config.zh"]],
+             "Failure [INSTALL_FAILED_INVALID_APK: Split config.zh was defined multiple times]\n"),
+            ([splits["config.zh"]],
+             "Failure [INSTALL_FAILED_INVALID_APK: Full install must include a base package]\n"),
+            ([base, other["config.en"]], "Failure [INSTALL_FAILED_INVALID_APK: Inconsistent "
+                                         "version 13 in split1.apk; expected 12]\n"),
+        ]
+        for apks, reply in failures:
+            with self.subTest(reply=reply):
+                self.assertEqual(self.shell("modern", "pm install-commit "
+                                            + self.session("modern", apks)), reply)
+                self.assertNotIn(package, self.packages("modern"))
+        abandoned = self.session("modern", [base])
+        self.assertEqual(self.shell("modern", "pm install-abandon " + abandoned), "Success\n")
+        self.assertIn("SecurityException", self.shell("modern", "pm install-commit " + abandoned))
+
+        session = self.session("modern", [base, splits["config.arm64_v8a"], splits["config.zh"]])
+        self.assertEqual(self.shell("modern", "pm install-commit " + session), "Success\n")
+        self.assertEqual(self.packages("modern")[package]["splits"],
+                         ["config.arm64_v8a", "config.zh"])
+        self.uninstall("modern", package)
+
+    def test_sessions_are_unknown_before_android_5(self):
+        self.assertTrue(self.shell("classic", "pm install-create -r -S 1").startswith(
+            "Error: unknown command 'install-create'\r\n"))
+        self.assertTrue(self.shell("gingerbread", "pm install-write 1 a /x").startswith(
+            "Error: unknown command 'install-write'\r\n"))
+        self.assertEqual(self.shell("modern", "getprop ro.product.cpu.abilist"),
+                         "arm64-v8a,armeabi-v7a,armeabi\n")
+        self.assertEqual(self.shell("classic", "getprop ro.product.cpu.abilist"), "\r\n")
+        self.assertEqual(self.shell("modern", "getprop ro.sf.lcd_density"), "440\n")
 
 
 class PreinstalledTest(unittest.TestCase):
