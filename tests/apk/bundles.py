@@ -105,3 +105,14 @@ def apkm(path, package, code, base, splits, extra=()):
         for name, data in extra:
             bundle.writestr(name, data)
     return path
+
+
+def size_text(size):
+    """The size as the window and quomapk write it (apk/size_text.cpp)."""
+    value, unit = float(size), "字节"
+    if size >= 1048576:
+        value, unit = value / 1048576, "MB"
+    elif size >= 1024:
+        value, unit = value / 1024, "KB"
+    text = ("%.2f" % value).rstrip("0")
+    return (text + "00" if text.endswith(".") else text) + unit

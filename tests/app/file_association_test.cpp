@@ -1,4 +1,5 @@
-// The default-installer setting and the ".apk" association, in the real (Wine)
+// The default-installer setting and the association of ".apk" and the bundle
+// extensions (".apks", ".xapk", ".apkm"), in the real (Wine)
 // registry, through the main window and its checkbox. Every key a test touches is
 // saved first and put back afterwards.
 #include <gtest/gtest.h>
@@ -19,6 +20,13 @@ const char kClassKey[] = "SOFTWARE\\Classes\\quomAPKFile";
 const char kExtensionKey[] = "SOFTWARE\\Classes\\.apk";
 const char kExplorerKey[] =
     "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.apk";
+// Every extension the program opens, under the same class.
+const char* const kExtensionKeys[] = {kExtensionKey, "SOFTWARE\\Classes\\.apks",
+                                      "SOFTWARE\\Classes\\.xapk", "SOFTWARE\\Classes\\.apkm"};
+const char* const kExplorerKeys[] = {
+    kExplorerKey, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.apks",
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.xapk",
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.apkm"};
 const char kMuiCacheKey[] = "SOFTWARE\\Microsoft\\Windows\\ShellNoRoam\\MUICache";
 
 // The class roots this process may write: the machine-wide one only with the rights.
@@ -35,9 +43,12 @@ protected:
     void SetUp() override {
         for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
             saved_.push_back(std::make_unique<SavedKey>(root, kClassKey));
-            saved_.push_back(std::make_unique<SavedKey>(root, kExtensionKey));
+            for (const char* key : kExtensionKeys)
+                saved_.push_back(std::make_unique<SavedKey>(root, key));
         }
-        for (const char* key : {kSettingKey, kExplorerKey, kMuiCacheKey})
+        for (const char* key : {kSettingKey, kMuiCacheKey})
+            saved_.push_back(std::make_unique<SavedKey>(HKEY_CURRENT_USER, key));
+        for (const char* key : kExplorerKeys)
             saved_.push_back(std::make_unique<SavedKey>(HKEY_CURRENT_USER, key));
         window_ = &SharedWindow();
     }
@@ -62,17 +73,19 @@ protected:
     void ExpectNoAssociation() const {
         for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
             EXPECT_FALSE(KeyExists(root, kClassKey)) << RootName(root);
-            EXPECT_FALSE(KeyExists(root, kExtensionKey)) << RootName(root);
+            for (const char* key : kExtensionKeys)
+                EXPECT_FALSE(KeyExists(root, key)) << RootName(root) << " " << key;
         }
-        EXPECT_FALSE(ReadStoredValue(HKEY_CURRENT_USER, kExplorerKey, "Progid").found);
+        for (const char* key : kExplorerKeys)
+            EXPECT_FALSE(ReadStoredValue(HKEY_CURRENT_USER, key, "Progid").found) << key;
     }
 
     void RemoveAssociationKeys() const {
         for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
             DeleteKeyTree(root, kClassKey);
-            DeleteKeyTree(root, kExtensionKey);
+            for (const char* key : kExtensionKeys) DeleteKeyTree(root, key);
         }
-        DeleteKeyTree(HKEY_CURRENT_USER, kExplorerKey);
+        for (const char* key : kExplorerKeys) DeleteKeyTree(HKEY_CURRENT_USER, key);
     }
 
     TestWindow* window_ = nullptr;
@@ -141,9 +154,10 @@ TEST_F(DefaultInstaller, Check_WritesTheAssociationUnderEveryWritableRoot) {
         ExpectText(root, classKey + "\\shell\\open\\command", nullptr, program + " %1");
         ExpectText(root, classKey + "\\DefaultIcon", nullptr, program + ",0");
         ExpectText(root, classKey + "\\shell\\open", nullptr, "用quomAPK安装器打开");
-        ExpectText(root, kExtensionKey, nullptr, "quomAPKFile");
+        for (const char* key : kExtensionKeys) ExpectText(root, key, nullptr, "quomAPKFile");
     }
-    ExpectText(HKEY_CURRENT_USER, kExplorerKey, "Progid", "quomAPKFile");
+    for (const char* key : kExplorerKeys)
+        ExpectText(HKEY_CURRENT_USER, key, "Progid", "quomAPKFile");
     // The shell's name cache is written only where it exists.
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kMuiCacheKey));
 }

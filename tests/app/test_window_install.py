@@ -8,10 +8,14 @@ import time
 import unittest
 
 import road
+import sys
 from crafted_apk import craft
 from road import APK, PACKAGE
 from window_driver import Display, ProgramFolder, windows_path
 from world import AdbWorld
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "apk"))
+import bundles  # noqa: E402
 
 SHOWN_RISKY = ["允许读取短信息(危险)", "允许禁用键盘锁"]  # aapt lists them the other way round
 ICON_ENTRY = "res/drawable-mdpi-v4/ic_launcher.png"  # the icon aapt.exe reports
@@ -170,6 +174,45 @@ class OnePhone(unittest.TestCase):
         # The dropped file was never read: the only reading is the one after the install.
         self.assertEqual([t[2] for t in road.lines(app, mark) if t[:2] == ["StaVersion", "SetText"]],
                          ["8.0.10"])
+
+    def test_dropped_xapk_is_shown_like_the_apk_and_installed_with_its_obb(self):
+        splits = bundles.Splits(self.scratch, PACKAGE, 192)
+        chosen = {s: splits[s] for s in ("config.arm64_v8a", "config.x86", "config.xxhdpi",
+                                         "config.mdpi", "config.zh")}
+        obb = os.urandom(200000)
+        xapk = bundles.xapk(os.path.join(self.scratch, "Appium.xapk"), PACKAGE, 192, APK, chosen,
+                            obbs=[("main.192.%s.obb" % PACKAGE, obb)])
+        app = self.start()
+        mark = len(app.trace())
+        self.hands.drop(xapk)
+        app.wait_trace("ListPermission", "EndUpdate", after=mark)
+        self.assertEqual(road.last(app, "StaName", "SetText"), "Appium Settings")
+        self.assertEqual(road.last(app, "StaVersion", "SetText"), "8.0.10")
+        self.assertEqual(road.last(app, "Logo_apkIco", "SetImage"), "56x56")
+        self.assertEqual(road.permission_items(app), SHOWN_RISKY)
+        # The size of what goes to this phone: base, arm64, xxhdpi, zh and the OBB file.
+        size = sum(os.path.getsize(p) for p in (APK, chosen["config.arm64_v8a"],
+                                                chosen["config.xxhdpi"], chosen["config.zh"]))
+        self.assertEqual(road.last(app, "StaSize", "SetText"), bundles.size_text(size + len(obb)))
+
+        _, tip = self.install(app)
+        self.assertEqual(tip, "软件安装完成")
+        package = self.phone.state()["packages"][PACKAGE]
+        self.assertEqual(package["splits"], ["config.arm64_v8a", "config.xxhdpi", "config.zh"])
+        obb_file = os.path.join(self.phone.state()["root"], "sdcard", "Android", "obb", PACKAGE,
+                                "main.192.%s.obb" % PACKAGE)
+        with open(obb_file, "rb") as handle:
+            self.assertEqual(handle.read(), obb)
+        self.assertEqual(glob.glob(os.path.join(self.folder.path, "temp.*")), [])
+
+        # An encrypted .apkm: shown as unreadable, with the reason on the tip line.
+        locked = os.path.join(self.scratch, "locked.apkm")
+        with open(locked, "wb") as handle:
+            handle.write(os.urandom(3000))
+        mark = len(app.trace())
+        self.hands.drop(locked)
+        app.wait_trace("StaRuntTips", "SetText",
+                       "无法安装，这是加密的APKM安装包，请下载未加密的安装包", after=mark)
 
     def test_open_dialog_cancelled_keeps_the_apk_chosen_loads_it(self):
         app = self.start(windows_path(APK))

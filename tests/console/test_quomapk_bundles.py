@@ -35,17 +35,6 @@ ALL_SPLITS = ["config.arm64_v8a", "config.armeabi_v7a", "config.x86", "config.md
 MODERN_NEEDS = ["config.arm64_v8a", "config.en", "config.xxhdpi", "config.zh"]
 
 
-def size_text(size):
-    """The window's size text (apk/size_text.cpp)."""
-    value, unit = float(size), "字节"
-    if size >= 1048576:
-        value, unit = value / 1048576, "MB"
-    elif size >= 1024:
-        value, unit = value / 1024, "KB"
-    text = ("%.2f" % value).rstrip("0")
-    return (text + "00" if text.endswith(".") else text) + unit
-
-
 class Bundles(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -114,7 +103,7 @@ class Bundles(unittest.TestCase):
                 lines = run.lines()
                 expected = splits + (len(self.obb) if kind == "xapk" else 0)
                 for line in ["名称：Appium Settings", "包名：io.appium.settings", "版本号：192",
-                             "大小：" + size_text(expected)]:
+                             "大小：" + bundles.size_text(expected)]:
                     self.assertIn(line, lines)
                 self.assertIn("  允许读取短信息(危险)", lines)
                 with zipfile.ZipFile(APK) as apk, open(icon, "rb") as written:
