@@ -119,6 +119,12 @@ PhoneTraits ApkInfo::QueryPhoneTraits(const std::string& serial) {
     return ReadPhoneTraits(list, abi, AdbShell(serial, kDensityRequest));
 }
 
+bool ApkInfo::RefreshBundleSize() {
+    if (basePath_.empty()) return false;
+    ReadSizeText();
+    return true;
+}
+
 uint64_t ApkInfo::BundleInstallSize(const std::string& serial) {
     const PhoneTraits phone = serial.empty() ? PhoneTraits() : QueryPhoneTraits(serial);
     uint64_t size = 0;

@@ -50,6 +50,8 @@ public:
     std::string CurrentSerial();
     std::string CurrentModel();
     void QueryInstalledState();
+    // For a bundle: sizeText again, for the phone chosen now; false for an APK.
+    bool RefreshBundleSize();
     // `progress` hears the push of the APK (bytes sent, size), on the calling thread.
     // A bundle installs the splits this phone needs in one session, then its OBB files
     // (apk_bundle_win32.cpp); a bundle that cannot be installed gives its Bundle* code.

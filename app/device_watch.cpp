@@ -1,8 +1,7 @@
 // Device watch and selection: device-change notifications, the phone search job,
 // the phone and install-location popups.
-#include <windows.h>
-
 #include <dbt.h>
+#include <windows.h>
 
 #include <string>
 
@@ -110,6 +109,8 @@ void CquomApkInstallerDlg::OnPhoneChosen(unsigned index) {
     }
     skin_->SetText(staDev2Install, ModelForDisplay(apkInfo->CurrentModel()).c_str());
     if (!apkFile.empty()) skin_->SetEnabled(btnInstall, kSkinTrue, kSkinTrue);
+    // A bundle's size is what this phone gets of it.
+    if (apkInfo->RefreshBundleSize()) skin_->SetText(staSize, apkInfo->sizeText.c_str());
 }
 
 void CquomApkInstallerDlg::OnLocationChosen(int id) {

@@ -175,17 +175,16 @@ class OnePhone(unittest.TestCase):
         self.assertEqual([t[2] for t in road.lines(app, mark) if t[:2] == ["StaVersion", "SetText"]],
                          ["8.0.10"])
 
-    def test_dropped_xapk_is_shown_like_the_apk_and_installed_with_its_obb(self):
+    def test_xapk_is_shown_like_the_apk_and_installed_with_its_obb(self):
         splits = bundles.Splits(self.scratch, PACKAGE, 192)
         chosen = {s: splits[s] for s in ("config.arm64_v8a", "config.x86", "config.xxhdpi",
                                          "config.mdpi", "config.zh")}
         obb = os.urandom(200000)
         xapk = bundles.xapk(os.path.join(self.scratch, "Appium.xapk"), PACKAGE, 192, APK, chosen,
                             obbs=[("main.192.%s.obb" % PACKAGE, obb)])
-        app = self.start()
-        mark = len(app.trace())
-        self.hands.drop(xapk)
-        app.wait_trace("ListPermission", "EndUpdate", after=mark)
+        # From the command line: read before any phone is known, then sized for the phone.
+        app = self.start(windows_path(xapk))
+        app.wait_trace("ListPermission", "EndUpdate")
         self.assertEqual(road.last(app, "StaName", "SetText"), "Appium Settings")
         self.assertEqual(road.last(app, "StaVersion", "SetText"), "8.0.10")
         self.assertEqual(road.last(app, "Logo_apkIco", "SetImage"), "56x56")
@@ -193,7 +192,7 @@ class OnePhone(unittest.TestCase):
         # The size of what goes to this phone: base, arm64, xxhdpi, zh and the OBB file.
         size = sum(os.path.getsize(p) for p in (APK, chosen["config.arm64_v8a"],
                                                 chosen["config.xxhdpi"], chosen["config.zh"]))
-        self.assertEqual(road.last(app, "StaSize", "SetText"), bundles.size_text(size + len(obb)))
+        app.wait_trace("StaSize", "SetText", bundles.size_text(size + len(obb)))
 
         _, tip = self.install(app)
         self.assertEqual(tip, "软件安装完成")
