@@ -1,7 +1,8 @@
 // Device watch and selection: device-change notifications, the phone search job,
 // the phone and install-location popups.
-#include <dbt.h>
 #include <windows.h>
+
+#include <dbt.h>
 
 #include <string>
 
