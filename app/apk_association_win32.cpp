@@ -1,7 +1,8 @@
 #include "apk_association_win32.h"
 
-#include <shlobj.h>
 #include <windows.h>
+
+#include <shlobj.h>
 
 #include <cstring>
 #include <string>
