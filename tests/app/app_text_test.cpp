@@ -91,9 +91,20 @@ TEST(InstallOutcomeTip, FixedSentences_ForTheFirstCodes) {
         {InstallOutcome::Unrecognised, "安装失败，请检查apk文件是否完整或安装位置是否可用"},
     };
     for (const Case& c : cases) EXPECT_STREQ(InstallOutcomeTip(static_cast<int>(c.outcome)), c.tip);
-    for (int other : {-1, 2, 1000, 1013, 99999}) {
+    for (int other : {-1, 2, 1000, 1022, 99999}) {
         EXPECT_STREQ(InstallOutcomeTip(other), "安装失败，请检查apk文件是否完整或安装位置是否可用");
     }
+}
+
+// Bundles: each code has its own sentence; the one of a partial install says it installed.
+TEST(InstallOutcomeTip, BundleCodes_OwnSentences) {
+    std::vector<std::string> seen = {InstallOutcomeTip(0), InstallOutcomeTip(1)};
+    for (int code = 1013; code <= 1021; ++code) {
+        std::string tip = InstallOutcomeTip(code);
+        for (const std::string& other : seen) EXPECT_NE(tip, other) << code;
+        seen.push_back(tip);
+    }
+    EXPECT_EQ(std::string(InstallOutcomeTip(1016)).rfind("软件安装完成", 0), 0u);
 }
 
 TEST(InstallOutcomeTip, LaterCodes_OwnFailureSentences) {
