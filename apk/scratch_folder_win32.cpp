@@ -7,12 +7,13 @@ bool ScratchFolder::Make() {
     char temp[MAX_PATH + 1] = {};
     const DWORD length = GetTempPathA(sizeof temp, temp);
     if (length == 0 || length >= sizeof temp) return false;
-    // Two readings in one process (the window's and an install's) may be alive at once.
-    static LONG counter = 0;
+    // Two folders of one process (the window's reading and an install) may be alive at
+    // once: a name already taken is skipped.
+    const std::string stem = std::string(temp) + "quomapk-" +
+                             std::to_string(GetCurrentProcessId()) + "-" +
+                             std::to_string(GetTickCount()) + "-";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string folder = std::string(temp) + "quomapk-" +
-                                   std::to_string(GetCurrentProcessId()) + "-" +
-                                   std::to_string(InterlockedIncrement(&counter));
+        const std::string folder = stem + std::to_string(attempt);
         if (CreateDirectoryA(folder.c_str(), nullptr)) {
             path_ = folder + "\\";
             return true;

@@ -127,15 +127,22 @@ class Bundles(unittest.TestCase):
         self.assertEqual(self.phone_files(self.modern, "/data/local/tmp"), [])
         self.assertIn("推送 100%", run.err)
 
-    def test_apks_and_apkm_install_the_same_splits(self):
-        for bundle in (bundles.apks(self.path("same.apks"), APK, self.chosen),
-                       bundles.apkm(self.path("same.apkm"), PACKAGE, CODE, APK, self.chosen)):
+    def test_apks_and_apkm_install_the_same_splits_also_to_the_sd_card(self):
+        for bundle, options in ((bundles.apks(self.path("same.apks"), APK, self.chosen), ()),
+                                (bundles.apkm(self.path("same.apkm"), PACKAGE, CODE, APK,
+                                              self.chosen), ("--sd",))):
             with self.subTest(bundle=os.path.basename(bundle)):
                 self.world.adb("shell", "pm uninstall " + PACKAGE, serial=self.modern.serial)
-                run = self.install(bundle, self.modern)
+                before = len(self.sessions(self.modern))
+                run = self.install(bundle, self.modern, *options)
                 self.assertEqual(run.status, 0, run.err)
                 self.assertEqual(self.modern.state()["packages"][PACKAGE]["splits"],
                                  MODERN_NEEDS)
+                # Current phones have no "-s": the session is made without it, and the
+                # location setting is changed for the install only.
+                created = self.sessions(self.modern)[before]
+                self.assertTrue(created.endswith("-r" if options else "-r -f"), created)
+                self.assertEqual(self.modern.state()["install_location"], 0)
 
     def test_old_phone_gets_a_plain_sentence_or_the_base_alone(self):
         # Several splits need sessions, which Android 4.4 does not have.
@@ -153,13 +160,20 @@ class Bundles(unittest.TestCase):
         self.assertEqual(self.phone_files(self.vendor, "/sdcard/Android/obb"),
                          [PACKAGE + "/" + OBB_NAME])
 
-    def test_split_twice_is_abandoned_and_cleaned_up(self):
+    def test_refused_sessions_are_abandoned_and_cleaned_up(self):
         twice = dict(self.chosen, **{"config.zh2": self.splits["config.zh"]})
         run = self.install(bundles.apkm(self.path("twice.apkm"), PACKAGE, CODE, APK, twice),
                            self.modern)
         self.assertEqual(run.status, 1014 & 0xFF, run.err)
         self.assertIn(TWICE, run.out)
         self.assertTrue(self.sessions(self.modern)[-1].startswith("abandoned"))
+        # A split the application requires is missing.
+        self.modern.set_faults(fail_install="INSTALL_FAILED_MISSING_SPLIT")
+        run = self.install(self.xapk(), self.modern)
+        self.assertEqual(run.status, 1013 & 0xFF, run.err)
+        self.assertIn("安装失败，安装包缺少此软件必需的拆分APK，请下载完整的安装包", run.out)
+        self.assertNotIn(PACKAGE, self.modern.state()["packages"])
+        self.assertEqual(self.phone_files(self.modern, "/sdcard/Android"), [])
         self.assertNotIn(PACKAGE, self.modern.state()["packages"])
         self.assertEqual(self.phone_files(self.modern, "/data/local/tmp"), [])
 
