@@ -33,13 +33,13 @@ int64_t FileSize(const std::string& path) {
 
 // One entry to `destination`. The reader stops at the size the archive declares; the
 // file must come out at exactly that size, the size the layout was made with.
-bool ExtractBundleEntry(const std::string& archivePath, const std::string& entry, uint64_t size,
+// By index: two entries may differ in the case of their names only.
+bool ExtractBundleEntry(const std::string& archivePath, int index, uint64_t size,
                         const std::string& destination) {
     ZipReader* reader = nullptr;
     if (OpenArchive(archivePath.c_str(), &reader) != kZipOk) return false;
-    int index = -1;
     ZipEntryInfo info{};
-    bool ok = FindItem(reader, entry.c_str(), &index, &info) == kZipOk &&
+    bool ok = GetItem(reader, index, &info) == kZipOk &&
               static_cast<uint32_t>(info.uncompressedSize) == size &&
               UnzipItemToFile(reader, index, destination.c_str()) == kZipOk;
     CloseArchive(reader);
@@ -101,7 +101,7 @@ bool ApkInfo::ReadBundleBase() {
     }
     const BundleSplit& base = bundle_.splits[0];
     const std::string path = readScratch_.File("base.apk");
-    if (!ExtractBundleEntry(apkPath, base.entry, base.size, path) || !LooksLikeApk(path)) {
+    if (!ExtractBundleEntry(apkPath, base.index, base.size, path) || !LooksLikeApk(path)) {
         bundleProblem = UnreadableProblem(bundle_.kind);
         readScratch_.Clear();
         return false;
@@ -168,7 +168,7 @@ bool ApkInfo::PushExpansions(const BundleLayout& layout, const std::string& seri
         ScratchFolder scratch;
         const std::string local = scratch.Make() ? scratch.File("data.obb") : std::string();
         const bool pushed = !local.empty() &&
-                            ExtractBundleEntry(apkPath, expansion.entry, expansion.size, local) &&
+                            ExtractBundleEntry(apkPath, expansion.index, expansion.size, local) &&
                             AdbPushFile(serial, local, "/sdcard/" + expansion.phonePath,
                                         PartOf(progress, done, total));
         all = all && pushed;
@@ -190,7 +190,7 @@ int ApkInfo::InstallBundle(bool toSdCard, const std::string& serial, const PushP
     uint64_t total = 0;
     for (size_t i = 0; i < chosen.size(); ++i) {
         const std::string local = scratch.File(std::to_string(i) + ".apk");
-        if (!ExtractBundleEntry(apkPath, chosen[i].entry, chosen[i].size, local) ||
+        if (!ExtractBundleEntry(apkPath, chosen[i].index, chosen[i].size, local) ||
             !LooksLikeApk(local))
             return static_cast<int>(BundleProblemOutcome(UnreadableProblem(layout.kind)));
         apks.push_back({local, chosen[i].size});

@@ -32,7 +32,7 @@ BundleProblem ReadBundleArchive(ZipReader& reader, BundleKind kind, BundleLayout
         ZipEntryInfo info{};
         if (reader.Describe(i, &info) != kZipOk) return BundleProblem::kUnreadable;
         if (info.attributes & kZipAttributeDirectory) continue;
-        entries.push_back({info.name, static_cast<uint32_t>(info.uncompressedSize)});
+        entries.push_back({info.name, static_cast<uint32_t>(info.uncompressedSize), i});
     }
     std::string manifest;
     if (kind == BundleKind::kXapk &&

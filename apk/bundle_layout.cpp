@@ -61,7 +61,8 @@ BundleProblem ReadApksOrApkm(const std::vector<BundleEntry>& entries, bool apks,
         const bool inSplits = StartsWith(entry.name, "splits/");
         const bool topLevel = entry.name.find_first_of("/\\") == std::string::npos;
         if (underSplits ? !inSplits : !topLevel) continue;
-        layout->splits.push_back({entry.name, SplitNameOfFile(FilePart(entry.name)), entry.size});
+        layout->splits.push_back(
+            {entry.name, SplitNameOfFile(FilePart(entry.name)), entry.size, entry.index});
     }
     return BundleProblem::kNone;
 }
@@ -83,7 +84,7 @@ BundleProblem ReadXapkExpansions(const JsonValue& manifest, const std::vector<Bu
             return BundleProblem::kUnsafeName;
         const BundleEntry* entry = FindEntry(entries, file);
         if (!entry) return BundleProblem::kUnreadable;
-        layout->expansions.push_back({file, path, entry->size});
+        layout->expansions.push_back({file, path, entry->size, entry->index});
     }
     return BundleProblem::kNone;
 }
@@ -108,7 +109,8 @@ BundleProblem ReadXapk(const std::vector<BundleEntry>& entries, const std::strin
         if (!zip::StaysInside(file)) return BundleProblem::kUnsafeName;
         const BundleEntry* entry = FindEntry(entries, file);
         if (!entry) return BundleProblem::kUnreadable;
-        layout->splits.push_back({file, id == "base" ? std::string() : id, entry->size});
+        layout->splits.push_back(
+            {file, id == "base" ? std::string() : id, entry->size, entry->index});
     }
     return ReadXapkExpansions(manifest, entries, layout);
 }

@@ -16,6 +16,7 @@ BundleKind BundleKindOf(const std::string& path);
 struct BundleEntry {
     std::string name;
     uint64_t size = 0;  // uncompressed
+    int index = -1;     // in the archive
 };
 
 // One APK of the bundle. `split` is the split name the APK declares
@@ -24,6 +25,7 @@ struct BundleSplit {
     std::string entry;
     std::string split;
     uint64_t size = 0;
+    int index = -1;  // of the entry in the archive
 };
 
 // One OBB file and where it goes on the phone, below the shared storage
@@ -32,6 +34,7 @@ struct BundleExpansion {
     std::string entry;
     std::string phonePath;
     uint64_t size = 0;
+    int index = -1;
 };
 
 enum class BundleProblem {

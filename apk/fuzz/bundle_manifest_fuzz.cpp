@@ -12,9 +12,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string manifest(reinterpret_cast<const char*>(data), size);
-    const std::vector<BundleEntry> entries = {
-        {"manifest.json", size}, {"a.apk", 10}, {"config.zh.apk", 2},
-        {"Android/obb/com.a.b/main.1.com.a.b.obb", 5}, {"../x.apk", 1}};
+    const std::vector<BundleEntry> entries = {{"manifest.json", size},
+                                              {"a.apk", 10},
+                                              {"config.zh.apk", 2},
+                                              {"Android/obb/com.a.b/main.1.com.a.b.obb", 5},
+                                              {"../x.apk", 1}};
     BundleLayout layout;
     if (ReadBundleLayout(BundleKind::kXapk, entries, manifest, &layout) != BundleProblem::kNone)
         return 0;
