@@ -22,6 +22,8 @@ public:
 
     // Devices in state "device" first, then "offline"; empty when no server answers.
     virtual std::vector<DeviceEntry> ListDevices();
+    // Whether a server answered the last ListDevices (none may run, nor start).
+    bool ServerAnswered() const { return serverAnswered_; }
     // Everything the service sent back until it closed the stream (or its time
     // limit ran out); empty on failure. An empty serial means the one USB device.
     virtual std::string Shell(const std::string& serial, const std::string& service);
@@ -51,4 +53,5 @@ public:
 
 private:
     ShellTimeLimits limits_;
+    bool serverAnswered_ = true;
 };

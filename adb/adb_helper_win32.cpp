@@ -14,7 +14,9 @@ int AdbHelper::EnsureServer() {
 
 std::vector<DeviceEntry> AdbHelper::ListDevices() {
     EnsureServer();
-    return ParseDeviceList(read_device_text().value_or(""));
+    std::optional<std::string> text = read_device_text();
+    serverAnswered_ = text.has_value();
+    return ParseDeviceList(text.value_or(""));
 }
 
 std::string AdbHelper::Shell(const std::string& serial, const std::string& service) {

@@ -40,7 +40,11 @@ int64_t local_clock_microseconds() {
 }
 
 int protocol_failure(unique_fd& connection) {
-    fprintf(stderr, "protocol failure\n");
+    if (errno == ETIMEDOUT) {
+        fprintf(stderr, "no progress for %d s: push abandoned\n", kPushStallLimitMs / 1000);
+    } else {
+        fprintf(stderr, "protocol failure\n");
+    }
     connection.reset();
     return -1;
 }
@@ -122,6 +126,12 @@ int sync_send_data(int fd, const char* localPath, const PushProgress& progress, 
     uint64_t sent = 0;
     for (;;) {
         int count = adb_read(file.get(), data, kSyncMaxData);
+        // A file that changes size under the push (cut short, or still being
+        // written) would reach the phone as a copy that is not the file.
+        if (size != 0 && (count == 0 ? sent != size : sent + count > size)) {
+            fprintf(stderr, "cannot read '%s': the file changed while it was pushed\n", localPath);
+            return -2;
+        }
         if (count == 0) return 0;
         if (count < 0) {
             if (errno == EINTR) continue;
@@ -163,6 +173,7 @@ int sync_push(const char* remotePath, const char* localPath, const PushProgress&
         fprintf(stderr, "error: %s\n", last_error_text());
         return 1;
     }
+    socket_set_stall_limit(connection.get(), kPushStallLimitMs);
     struct _stat64 local;
     if (_stat64(localPath, &local) != 0) {
         fprintf(stderr, "cannot stat '%s': %s\n", localPath, strerror(errno));

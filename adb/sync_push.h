@@ -16,7 +16,12 @@ using PushProgress = std::function<void(uint64_t sent, uint64_t total)>;
 
 std::mutex& sync_push_lock();
 
-// 0 on success, 1 on failure (the reason is written to standard error).
+// A push that moves no byte for this long fails and closes its link: a phone that
+// stops taking data must not hold the install for ever.
+constexpr int kPushStallLimitMs = 30000;
+
+// 0 on success, 1 on failure (the reason is written to standard error), also
+// when the link stalls for kPushStallLimitMs.
 int sync_push(const char* remotePath, const char* localPath,
               const PushProgress& progress = nullptr);
 
@@ -31,7 +36,8 @@ int sync_send_file(unique_fd& connection, const char* localPath, const char* rem
                    uint64_t size = 0);
 
 // The DATA messages of one file: 0; -1 when the connection failed; -2 when the
-// local file could not be opened or read to its end (reason already written).
+// local file could not be opened or read to its end, or (with a size other than 0)
+// did not hold exactly `size` bytes (reason already written).
 int sync_send_data(int fd, const char* localPath, const PushProgress& progress = nullptr,
                    uint64_t size = 0);
 

@@ -17,6 +17,9 @@ int adb_read(int fd, void* buffer, int count);
 int adb_write(int fd, const void* buffer, int count);
 int adb_lseek(int fd, int offset, int origin);
 int socket_loopback_client();  // TCP to the server's port on 127.0.0.1
+// A socket's read or write that moves nothing for this long fails with ETIMEDOUT
+// (the socket is then unusable and must be closed). 0 or -1.
+int socket_set_stall_limit(int fd, int milliseconds);
 
 void start_socket_library();
 bool socket_library_started();

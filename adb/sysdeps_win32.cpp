@@ -152,6 +152,7 @@ void _socket_set_errno_impl() {
         case 0: errno = 0; break;
         case WSAEINTR: errno = EINTR; break;
         case WSAEWOULDBLOCK: errno = EAGAIN; break;
+        case WSAETIMEDOUT: errno = ETIMEDOUT; break;
         default: errno = EINVAL; break;
     }
 }
@@ -284,6 +285,22 @@ int socket_loopback_client() {
                sizeof noDelay);
     snprintf(slot->name, sizeof slot->name, "%d(lo-client:%s%d)", slot_number(slot), "", port);
     return slot_number(slot);
+}
+
+int socket_set_stall_limit(int fd, int milliseconds) {
+    DescriptorSlot* slot = _fh_from_int(fd);
+    if (!slot || slot->clazz != &_fh_socket_class) {
+        errno = EBADF;
+        return -1;
+    }
+    DWORD limit = static_cast<DWORD>(milliseconds);
+    const char* value = reinterpret_cast<const char*>(&limit);
+    if (setsockopt(slot->u.socket, SOL_SOCKET, SO_SNDTIMEO, value, sizeof limit) != 0 ||
+        setsockopt(slot->u.socket, SOL_SOCKET, SO_RCVTIMEO, value, sizeof limit) != 0) {
+        _socket_set_errno_impl();
+        return -1;
+    }
+    return 0;
 }
 
 static void cleanup_socket_library() { WSACleanup(); }

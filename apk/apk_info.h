@@ -22,6 +22,9 @@ enum class InstallOutcome : int;
 // The install outcome that stands for a bundle that cannot be installed, for its sentence.
 InstallOutcome BundleProblemOutcome(BundleProblem problem);
 
+// No icon is this large; a hostile APK must not fill the temporary folder through it.
+constexpr uint64_t kIconOutputLimit = 16u * 1024 * 1024;
+
 class ApkInfo {
 public:
     ApkInfo();
@@ -30,6 +33,7 @@ public:
 
     // Reading one APK (apk_info_win32.cpp).
     void ReadBadging();
+    // Writes the icon entry, at most kIconOutputLimit bytes; nothing when it is larger.
     void ExtractIcon(const std::string& destinationPath);
     std::string BuildBadgingCommand() const;
     // The APK that aapt reads and the icon comes from: apkPath, or for a bundle
@@ -44,8 +48,13 @@ public:
     // Phones (phone_list_win32.cpp). Operations that take `lock` try for 1 ms and
     // give up with their busy result: true, false, false, "", "".
     bool RefreshPhones();
+    // After a RefreshPhones that found nothing: whether the server answered at all.
+    bool ServerAnswered();
     void ClearPhones();  // the caller holds `lock`
     PhoneList CopyPhones() const;
+    // The serials the server lists now, phone list untouched; false (nothing
+    // asked) while another call holds the device link.
+    bool TryListSerials(std::vector<std::string>* serials);
     bool SelectPhone(unsigned index);
     std::string CurrentSerial();
     std::string CurrentModel();

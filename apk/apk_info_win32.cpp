@@ -91,7 +91,7 @@ void ApkInfo::ExtractIcon(const std::string& destinationPath) {
         // The entry's attributes may have made an earlier copy read-only; the same
         // package and version name must be able to write it again.
         SetFileAttributesA(destinationPath.c_str(), FILE_ATTRIBUTE_NORMAL);
-        UnzipItemToFile(archive, index, destinationPath.c_str());
+        UnzipItemToFile(archive, index, destinationPath.c_str(), kIconOutputLimit);
     }
     CloseArchive(archive);
 }

@@ -80,6 +80,19 @@ PhoneList ApkInfo::CopyPhones() const {
     return phones;
 }
 
+bool ApkInfo::TryListSerials(std::vector<std::string>* serials) {
+    std::unique_lock<std::mutex> one(adbMutex_, std::try_to_lock);
+    if (!one.owns_lock()) return false;
+    serials->clear();
+    for (const DeviceEntry& device : adb.ListDevices()) serials->push_back(device.serial);
+    return true;
+}
+
+bool ApkInfo::ServerAnswered() {
+    std::lock_guard<std::mutex> one(adbMutex_);
+    return adb.ServerAnswered();
+}
+
 bool ApkInfo::RefreshPhones() {
     PhoneListLock held(*this);
     if (!held.held()) return true;

@@ -10,6 +10,7 @@
 #include "icon_file_name.h"
 #include "install_outcome.h"
 #include "main_window.h"
+#include "off_window.h"
 #include "outcome_tips.h"
 #include "shared_instance.h"
 
@@ -85,19 +86,46 @@ void CquomApkInstallerDlg::OnDropFiles(HDROP drop) {
 }
 
 void CquomApkInstallerDlg::MakeApkCurrent(const std::string& path) {
+    if (reading_) {  // the reading under way ends first; the latest choice follows it
+        pendingApk_ = path;
+        return;
+    }
     apkFile = path;
     apkInfo->apkPath = path;
     LoadAndShowApk();
 }
 
-void CquomApkInstallerDlg::LoadAndShowApk() {
+void CquomApkInstallerDlg::LoadAndShowApk(bool keepTip) {
+    if (reading_) {
+        reloadPending_ = true;
+        reloadKeepsTip_ = keepTip;
+        return;
+    }
     skin_->ClearItems(listPermission);
     if (apkFile.empty() || aaptPath.empty() || adbPath.empty()) return;
     ApkInfo& info = *apkInfo;
-    info.ReadBadging();  // runs aapt.exe and asks the phone: the window waits
+    std::string icon;
+    // aapt.exe, the phone and the icon's inflation take their time (and a hostile
+    // APK as long as it likes): the window goes on answering meanwhile.
+    reading_ = true;
+    RunOffWindow([&info, &icon] {
+        info.ReadBadging();
+        if (info.label.empty()) return;
+        icon = IconFileName(TempFolder(), info.packageName, info.versionName);
+        // An icon left by an earlier reading of the same name must not stand in for
+        // this package's: write it afresh, and show no picture when there is none.
+        DeleteFileA(icon.c_str());
+        info.ExtractIcon(icon);
+        if (!FileExists(icon)) icon.clear();
+    });
+    reading_ = false;
 
+    // After an install the tip line keeps its outcome: the reading only updates the rest.
+    auto tip = [this, keepTip](const char* text) {
+        if (!keepTip) ShowTip(text, false);
+    };
     nameIsPackage = false;
-    ShowTip(kWelcomeTip, false);
+    tip(kWelcomeTip);
     if (!info.label.empty() || info.packageName.empty()) {
         skin_->SetText(staName, info.label.c_str());
     } else {
@@ -106,33 +134,44 @@ void CquomApkInstallerDlg::LoadAndShowApk() {
     }
     skin_->SetText(staVersion, info.versionName.c_str());
     skin_->SetText(staSize, info.sizeText.c_str());
-    iconFile = IconFileName(TempFolder(), info.packageName, info.versionName);
-    ShowTip(kReadyTip, false);
+    tip(kReadyTip);
     if (!info.label.empty()) {
         skin_->SetVisible(logoApkIco, kSkinTrue, kSkinTrue, kSkinFalse);
     } else {
-        iconFile.clear();
         skin_->SetVisible(logoApkIco, kSkinFalse, kSkinTrue, kSkinFalse);
-        if (!nameIsPackage) ShowTip(kUnreadableTip, false);
+        if (!nameIsPackage) tip(kUnreadableTip);
     }
-
-    // An icon left by an earlier reading of the same name must not stand in for
-    // this package's: write it afresh, and show no picture when there is none.
-    if (!iconFile.empty()) DeleteFileA(iconFile.c_str());
-    info.ExtractIcon(iconFile);
-    if (!iconFile.empty() && !FileExists(iconFile)) {
-        iconFile.clear();
+    iconFile = icon;
+    if (!info.label.empty() && iconFile.empty()) {
         skin_->SetVisible(logoApkIco, kSkinFalse, kSkinTrue, kSkinFalse);
     }
     ShowIcon();
     FillRiskyPermissions();
     // A bundle that cannot be installed says why, in place of the general sentence.
     if (info.bundleProblem != BundleProblem::kNone)
-        ShowTip(InstallOutcomeTip(static_cast<int>(BundleProblemOutcome(info.bundleProblem))),
-                false);
+        tip(InstallOutcomeTip(static_cast<int>(BundleProblemOutcome(info.bundleProblem))));
 
     if (!info.CopyPhones().empty()) skin_->SetEnabled(btnInstall, kSkinTrue, kSkinTrue);
     if (const char* caption = InstallCaption(info.installState))
         skin_->SetText(btnInstall, caption);
     skin_->Refresh(root);
+    TakePendingReading();
+}
+
+void CquomApkInstallerDlg::TakePendingReading() {
+    if (!pendingApk_.empty()) {
+        std::string next;
+        next.swap(pendingApk_);
+        reloadPending_ = false;  // the newer file is read anyway
+        MakeApkCurrent(next);
+    } else if (reloadPending_) {
+        reloadPending_ = false;
+        LoadAndShowApk(reloadKeepsTip_);
+    }
+}
+
+void CquomApkInstallerDlg::ShowReadyTipAgain() {
+    if (!tipIsOutcome_ || apkFile.empty()) return;
+    if (apkInfo->label.empty() && !nameIsPackage) return;
+    ShowTip(kReadyTip, false);
 }

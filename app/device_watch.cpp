@@ -4,7 +4,9 @@
 
 #include <dbt.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "main_window.h"
 #include "phone_change.h"
@@ -19,27 +21,42 @@ const char kSearchingText[] = "查找设备中";
 const char kNoPhoneText[] = "无匹配设备";
 const char kConnectedTip[] = "手机已连接";
 const char kNoPhoneTip[] = "没找到设备，请连接手机并下载安装手机驱动:";
+// adb.exe could not start a server (another phone tool may hold its port).
+const char kNoServerTip[] = "无法启动ADB服务，请关闭其他手机助手后点击刷新重试";
 
 constexpr int kWaitPasses = 50;
 constexpr DWORD kWaitPassMs = 256;
 
 struct WaitForPhoneArgs {
     ApkInfo* info;
-    HANDLE done;
+    HWND window;
 };
 
-// Polls the phone list after a device arrival until a phone appears or about
-// 12.8 seconds have passed, then signals the done-event.
+// The server's devices as a phone list (serials only), for the comparison.
+PhoneList AsPhoneList(const std::vector<std::string>& serials) {
+    PhoneList list;
+    for (const std::string& serial : serials) {
+        auto entry = std::make_shared<PhoneEntry>();
+        entry->serial = serial;
+        list.push_back(entry);
+    }
+    return list;
+}
+
+// Polls the server after a device arrival until a phone appears or about 12.8
+// seconds have passed, then tells the window, which starts the phone search. The
+// phone list itself is left alone (an install may be using it); a pass that finds
+// the device link busy just waits for the next.
 DWORD WINAPI WaitForNewPhone(LPVOID argument) {
-    auto* args = static_cast<WaitForPhoneArgs*>(argument);
+    std::unique_ptr<WaitForPhoneArgs> args(static_cast<WaitForPhoneArgs*>(argument));
     const PhoneList snapshot = args->info->CopyPhones();
     for (int pass = 0; pass < kWaitPasses; ++pass) {
         Sleep(kWaitPassMs);
-        PhoneList current = args->info->CopyPhones();
-        args->info->RefreshPhones();
-        if (PhoneAppeared(snapshot, current)) break;
+        std::vector<std::string> serials;
+        if (!args->info->TryListSerials(&serials)) continue;
+        if (PhoneAppeared(snapshot, AsPhoneList(serials))) break;
     }
-    SetEvent(args->done);
+    PostMessageA(args->window, UM_PHONE_WAIT_OVER, 0, 0);
     return 0;
 }
 
@@ -69,21 +86,29 @@ bool CquomApkInstallerDlg::RegisterDeviceNotifications() {
 
 LRESULT CquomApkInstallerDlg::OnDeviceChange(WPARAM event) {
     if (event == DBT_DEVNODES_CHANGED) return 1;
-    if (event == DBT_DEVICEARRIVAL) {
-        // The window waits here: a phone takes seconds to come up in the server.
-        HANDLE done = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-        WaitForPhoneArgs args = {apkInfo.get(), done};
-        HANDLE thread =
-            done ? CreateThread(nullptr, 0, WaitForNewPhone, &args, 0, nullptr) : nullptr;
-        if (thread) {
-            WaitForSingleObject(done, INFINITE);
-            ResetEvent(done);
-            CloseHandle(thread);
-        }
-        if (done) CloseHandle(done);
+    if (event != DBT_DEVICEARRIVAL) {
+        StartPhoneSearch();
+        return 1;
     }
-    StartPhoneSearch();
+    // A phone takes seconds to come up in the server: wait for it on a thread of
+    // its own and answer at once. An arrival during a wait joins that wait.
+    if (waitingForPhone_) return 1;
+    auto* args = new WaitForPhoneArgs{apkInfo.get(), hwnd()};
+    HANDLE thread = CreateThread(nullptr, 0, WaitForNewPhone, args, 0, nullptr);
+    if (!thread) {
+        delete args;
+        StartPhoneSearch();
+        return 1;
+    }
+    CloseHandle(thread);
+    waitingForPhone_ = true;
+    skin_->SetText(staDev2Install, kSearchingText);
     return 1;
+}
+
+void CquomApkInstallerDlg::OnPhoneWaitOver() {
+    waitingForPhone_ = false;
+    StartPhoneSearch();
 }
 
 void CquomApkInstallerDlg::StartPhoneSearch() {
@@ -98,7 +123,11 @@ void CquomApkInstallerDlg::RunPhoneSearchJob() {
         StartUsageReport();
         return;
     }
-    ShowTip(kNoPhoneTip, true);
+    if (apkInfo->ServerAnswered()) {
+        ShowTip(kNoPhoneTip, true);
+    } else {
+        ShowTip(kNoServerTip, false);
+    }
     SendMessageA(hwnd(), UM_PICK_PHONE, 0, 0);
     SendMessageA(hwnd(), UM_ENABLE_INSTALL, 0, 0);
 }

@@ -47,6 +47,7 @@ PushProgress ProgressToWindow(HWND window) {
 }  // namespace
 
 void CquomApkInstallerDlg::OnInstallClicked() {
+    if (reading_) return;  // the APK's details are still coming in
     if (apkInfo->CurrentSerial().empty()) {
         ShowTip(kNoPhoneTip, true);
         return;
@@ -130,9 +131,10 @@ void CquomApkInstallerDlg::RunInstallJob() {
     if (serial.empty()) {
         ShowTip(kNoPhoneTip, true);
     } else {
-        ShowTip(InstallOutcomeTip(outcome), false);
+        ShowOutcomeTip(InstallOutcomeTip(outcome));
+        // Read again so the caption reflects the phone; the outcome stays on the tip line.
         if (outcome == kSucceeded || outcome == kInstalledWithoutExpansions)
-            SendMessageA(hwnd(), UM_RELOAD_APK, 0, 0);
+            SendMessageA(hwnd(), UM_RELOAD_APK, 1, 0);
     }
     SendMessageA(hwnd(), UM_SET_BUSY, 0, 0);
 }

@@ -101,6 +101,7 @@ void CquomApkInstallerDlg::OnMenuItem(int id) {
         OnLocationChosen(id);
     } else {
         OnPhoneChosen(static_cast<unsigned>(id));
+        ShowReadyTipAgain();
     }
 }
 
@@ -110,7 +111,14 @@ void CquomApkInstallerDlg::ShowTip(const char* text, bool showLink) {
     SendMessageA(hwnd(), UM_SHOW_TIP, reinterpret_cast<WPARAM>(copy), showLink ? 1 : 0);
 }
 
-void CquomApkInstallerDlg::OnShowTip(char* text, bool showLink) {
+void CquomApkInstallerDlg::ShowOutcomeTip(const char* text) {
+    if (!staRuntTips) return;
+    SendMessageA(hwnd(), UM_SHOW_TIP, reinterpret_cast<WPARAM>(_strdup(text)), UM_SHOW_TIP_OUTCOME);
+}
+
+void CquomApkInstallerDlg::OnShowTip(char* text, LPARAM kind) {
+    const bool showLink = kind == 1;
+    tipIsOutcome_ = kind == UM_SHOW_TIP_OUTCOME;
     if (staRuntTips && text) skin_->SetText(staRuntTips, text);
     free(text);  // the message owns the text, shown or not
     if (staTipsUrl) skin_->SetVisible(staTipsUrl, showLink ? kSkinTrue : kSkinFalse, kSkinTrue, kSkinFalse);
@@ -168,7 +176,7 @@ LRESULT CquomApkInstallerDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
             OnOpenApk();
             return 1;
         case UM_SHOW_TIP:
-            OnShowTip(reinterpret_cast<char*>(wParam), lParam != 0);
+            OnShowTip(reinterpret_cast<char*>(wParam), lParam);
             return 0;
         case UM_SET_BUSY:
             OnSetBusy(static_cast<int>(wParam));
@@ -180,7 +188,10 @@ LRESULT CquomApkInstallerDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
             skin_->SetEnabled(btnInstall, wParam ? kSkinTrue : kSkinFalse, kSkinTrue);
             return 0;
         case UM_RELOAD_APK:
-            LoadAndShowApk();
+            LoadAndShowApk(wParam != 0);
+            return 0;
+        case UM_PHONE_WAIT_OVER:
+            OnPhoneWaitOver();
             return 0;
         case UM_PUSH_PROGRESS:
             OnPushProgress(static_cast<int>(wParam));

@@ -25,6 +25,8 @@ public:
 
     // The one way, from any thread, to put a sentence on the tip line.
     void ShowTip(const char* text, bool showLink);
+    // The same for an install's outcome, which stays until the user's next action.
+    void ShowOutcomeTip(const char* text);
 
     // Fields, in declaration order.
     HICON appIcon;
@@ -73,7 +75,8 @@ public:
     void ChooseApkFile();
     void OnDropFiles(HDROP drop);
     void MakeApkCurrent(const std::string& path);
-    void LoadAndShowApk();
+    // keepTip: the tip line keeps what it shows (the outcome of an install).
+    void LoadAndShowApk(bool keepTip = false);
     void ShowIcon();
     void FillRiskyPermissions();
     void ShowAllPermissions();
@@ -89,6 +92,7 @@ public:
     // Device watch and selection (device_watch.cpp).
     bool RegisterDeviceNotifications();
     LRESULT OnDeviceChange(WPARAM event);
+    void OnPhoneWaitOver();
     void StartPhoneSearch();
     void RunPhoneSearchJob();
     void OnPhoneChosen(unsigned index);
@@ -120,13 +124,24 @@ private:
     void FindControls();
     void OnControlClicked(SkinRef control);
     void OnMenuItem(int id);
-    void OnShowTip(char* text, bool showLink);
+    // kind: 0 a tip, 1 a tip with the link shown, UM_SHOW_TIP_OUTCOME an install's outcome.
+    void OnShowTip(char* text, LPARAM kind);
     void OnSetBusy(int value);
     void OnOpenApk();
     bool CheckSingleInstance();
     void PaintMinimised();
+    void TakePendingReading();
+    // After an outcome, a change of phone puts the ready tip back.
+    void ShowReadyTipAgain();
 
     SkinSurface* skin_;
+    // The UI thread's own state of the APK reading (never touched by workers).
+    bool reading_ = false;
+    std::string pendingApk_;  // chosen while a reading ran
+    bool reloadPending_ = false;
+    bool reloadKeepsTip_ = false;
+    bool tipIsOutcome_ = false;
+    bool waitingForPhone_ = false;  // a device arrival's wait runs
 };
 
 // Process-wide: jobs run one at a time (created during start-up, never deleted).

@@ -6,9 +6,12 @@ constexpr unsigned UM_SHOW_TIP = 2025;
 constexpr unsigned UM_SET_BUSY = 2026;
 constexpr unsigned UM_PICK_PHONE = 2027;
 constexpr unsigned UM_ENABLE_INSTALL = 2028;
-constexpr unsigned UM_RELOAD_APK = 2029;
+constexpr unsigned UM_RELOAD_APK = 2029;  // wParam 1: the tip line keeps the outcome
+constexpr long UM_SHOW_TIP_OUTCOME = 2;   // UM_SHOW_TIP's lParam for an install's outcome
 // Beyond the fixed table: push progress from the install job (wParam: per mille).
 constexpr unsigned UM_PUSH_PROGRESS = 2030;
+// Posted when a device arrival's wait for a new phone has ended.
+constexpr unsigned UM_PHONE_WAIT_OVER = 2031;
 
 constexpr int JOB_FIND_PHONE = 1;
 constexpr int JOB_INSTALL = 2;

@@ -29,6 +29,7 @@ void CquomApkInstallerDlg::FillRiskyPermissions() {
 }
 
 void CquomApkInstallerDlg::ShowAllPermissions() {
+    if (reading_) return;  // the texts are being replaced
     SkinRef itemTemplate = skin_->FindControl(kSkinAnyKind, "UifPermission", root, kSkinTrue);
     skin_->SetItemTemplate(listPermission, itemTemplate);
     int risky = static_cast<int>(SplitText(apkInfo->riskyPermissionText, kSeparator).size());

@@ -23,20 +23,25 @@ void MakeDestinationFolders(ExtractTarget& target, const std::string& base,
     MakeTree(target, base, folder);
 }
 
-bool CopyData(ZipReader& reader, ExtractFile& file) {
+enum class Copied { kAll, kFailed, kOverLimit };
+
+Copied CopyData(ZipReader& reader, ExtractFile& file, uint64_t outputLimit) {
     uint8_t buffer[EntryStream::kChunkSize];
+    uint64_t written = 0;
     for (;;) {
         const int64_t n = reader.ReadEntry(buffer, sizeof buffer);
-        if (n < 0) return false;
-        if (n == 0) return true;
-        if (!file.Write(buffer, static_cast<uint32_t>(n))) return false;
+        if (n < 0) return Copied::kFailed;
+        if (n == 0) return Copied::kAll;
+        if (static_cast<uint64_t>(n) > outputLimit - written) return Copied::kOverLimit;
+        if (!file.Write(buffer, static_cast<uint32_t>(n))) return Copied::kFailed;
+        written += static_cast<uint64_t>(n);
     }
 }
 
 }  // namespace
 
 ZipResult ExtractEntry(ZipReader& reader, int index, const std::string& destination,
-                       ExtractTarget& target) {
+                       ExtractTarget& target, uint64_t outputLimit) {
     reader.ReleaseEntry();
     if (index < 0 || index >= reader.EntryCount()) return kZipBadIndex;
     reader.PositionOn(index);
@@ -48,13 +53,16 @@ ZipResult ExtractEntry(ZipReader& reader, int index, const std::string& destinat
         if (!zip::StaysInside(name)) return kZipCannotOpenFile;
         return MakeTree(target, reader.BaseDirectory(), name) ? kZipOk : kZipCannotOpenFile;
     }
+    if (static_cast<uint32_t>(info.uncompressedSize) > outputLimit) return kZipEntryTooLarge;
     MakeDestinationFolders(target, reader.BaseDirectory(), destination);
     std::unique_ptr<ExtractFile> file = target.CreateOutput(destination, info.attributes);
     if (!file) return kZipCannotOpenFile;
     reader.OpenEntry();
-    const bool copied = CopyData(reader, *file);
-    if (copied) file->SetTimes(info);
+    const Copied copied = CopyData(reader, *file, outputLimit);
+    if (copied == Copied::kAll) file->SetTimes(info);
     file.reset();
     reader.ReleaseEntry();
-    return copied ? kZipOk : kZipDataFailed;
+    // A limited caller wants nothing of an oversized entry, not even its first part.
+    if (copied == Copied::kOverLimit) target.RemoveOutput(destination);
+    return copied == Copied::kAll ? kZipOk : kZipDataFailed;
 }

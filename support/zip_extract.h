@@ -25,7 +25,15 @@ public:
     // attributes; null when it cannot be created.
     virtual std::unique_ptr<ExtractFile> CreateOutput(const std::string& path,
                                                       uint32_t attributes) = 0;
+    // Deletes a file this target created (read-only or not).
+    virtual void RemoveOutput(const std::string& path) = 0;
 };
 
+// No limit on what one entry may write.
+constexpr uint64_t kZipNoOutputLimit = UINT64_MAX;
+
+// outputLimit: the most bytes the entry may write. An entry whose recorded size is
+// larger is refused before any file is made; one whose data outgrows the limit
+// anyway fails (kZipDataFailed) with no more than the limit written.
 ZipResult ExtractEntry(ZipReader& reader, int index, const std::string& destination,
-                       ExtractTarget& target);
+                       ExtractTarget& target, uint64_t outputLimit = kZipNoOutputLimit);

@@ -84,6 +84,7 @@ public:
         if (fd < 0) return nullptr;
         return std::make_unique<PosixFile>(fd);
     }
+    void RemoveOutput(const std::string& path) override { unlink(path.c_str()); }
 };
 
 }  // namespace

@@ -71,6 +71,10 @@ public:
         if (!file) return nullptr;
         return std::make_unique<Win32File>(std::move(file));
     }
+    void RemoveOutput(const std::string& path) override {
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(path.c_str());
+    }
 };
 
 }  // namespace

@@ -32,10 +32,15 @@ ZipResult GetItem(ZipReader* reader, int index, ZipEntryInfo* info) {
 }
 
 ZipResult UnzipItemToFile(ZipReader* reader, int index, const char* destinationPath) {
+    return UnzipItemToFile(reader, index, destinationPath, kZipNoOutputLimit);
+}
+
+ZipResult UnzipItemToFile(ZipReader* reader, int index, const char* destinationPath,
+                          uint64_t outputLimit) {
     if (!reader) return kZipBadIndex;
     if (!destinationPath) return kZipCannotOpenFile;
     std::unique_ptr<ExtractTarget> target = zip::NewFileTarget();
-    return ExtractEntry(*reader, index, destinationPath, *target);
+    return ExtractEntry(*reader, index, destinationPath, *target, outputLimit);
 }
 
 ZipResult CloseArchive(ZipReader* reader) {

@@ -10,6 +10,7 @@ enum ZipResult : int32_t {
                                       // or a directory entry would leave the base folder
     kZipDataFailed = 0x400,           // reading or inflating the data, or writing it, failed
     kZipNotFound = 0x500,             // no entry has that name
+    kZipEntryTooLarge = 0x600,        // the entry's recorded size is over the caller's limit
     kZipLocalHeaderMismatch = 0x700,  // local header disagrees with (or its central record
                                       // cannot be read for) the entry
     kZipLocalExtraUnreadable = 0x800,
@@ -49,5 +50,10 @@ ZipResult GetItem(ZipReader* reader, int index, ZipEntryInfo* info);
 // folder that was current when the archive was opened; one whose name leads out of
 // that folder is refused with kZipCannotOpenFile.
 ZipResult UnzipItemToFile(ZipReader* reader, int index, const char* destinationPath);
+// The same, writing at most outputLimit bytes: a larger recorded size is refused with
+// kZipEntryTooLarge before the file is made; data that inflates beyond the limit
+// fails with kZipDataFailed, and the partly written file is removed.
+ZipResult UnzipItemToFile(ZipReader* reader, int index, const char* destinationPath,
+                          uint64_t outputLimit);
 
 ZipResult CloseArchive(ZipReader* reader);

@@ -19,6 +19,7 @@ const ResultName kResults[] = {
     {kZipCannotOpenFile, "kZipCannotOpenFile", "无法打开或创建文件"},
     {kZipDataFailed, "kZipDataFailed", "读取、解压或写出数据失败"},
     {kZipNotFound, "kZipNotFound", "没有这个条目"},
+    {kZipEntryTooLarge, "kZipEntryTooLarge", "条目超过大小限制"},
     {kZipLocalHeaderMismatch, "kZipLocalHeaderMismatch", "本地文件头与中央目录不符"},
     {kZipLocalExtraUnreadable, "kZipLocalExtraUnreadable", "本地扩展字段无法读取"},
     {kZipBadIndex, "kZipBadIndex", "条目序号无效"},

@@ -49,6 +49,10 @@ public:
         RequireInsideScratch(path);
         return files_->CreateOutput(path, attributes & ~0x01u);  // keep the folder removable
     }
+    void RemoveOutput(const std::string& path) override {
+        RequireInsideScratch(path);
+        files_->RemoveOutput(path);
+    }
 
 private:
     std::unique_ptr<ExtractTarget> files_ = zip::NewFileTarget();
@@ -84,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             reader.Find(info.name, &found, &again);
         }
         const std::string destination = Scratch() + "/" + std::to_string(i % 3) + ".bin";
-        ExtractEntry(reader, i, destination, target);
+        // Every other entry under a small limit, as the icon extraction reads them.
+        ExtractEntry(reader, i, destination, target, i % 2 ? 4096 : kZipNoOutputLimit);
     }
     reader.Describe(count / 2, &info);  // walking backwards restarts from the first entry
     EmptyScratch();

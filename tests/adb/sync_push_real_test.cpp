@@ -61,17 +61,19 @@ TEST_F(SyncPushReal, Sizes_WholeFileInFullChunksAndOneShortOne) {
     const struct {
         size_t size;
         std::vector<uint64_t> progress;  // one call per DATA message
+        const char* received;            // the DATA sizes the phone took, repeats counted
     } kCases[] = {
-        {0, {}},
-        {1, {1}},
-        {65536, {65536}},
-        {65537, {65536, 65537}},
-        {3 * 65536 + 100, {65536, 131072, 196608, 196708}},
+        {0, {}, ""},
+        {1, {1}, "1"},
+        {65536, {65536}, "65536"},
+        {65537, {65536, 65537}, "65536 1"},
+        {3 * 65536 + 100, {65536, 131072, 196608, 196708}, "65536x3 100"},
     };
     for (const auto& c : kCases) {
         std::string bytes = Pattern(c.size);
         std::string local = LocalFile("f" + std::to_string(c.size) + ".bin", bytes);
         std::string remote = "/data/local/tmp/size" + std::to_string(c.size) + ".bin";
+        size_t mark = phones::LogMark(0);
         std::vector<uint64_t> seen;
         int result = sync_push(remote.c_str(), local.c_str(), [&](uint64_t sent, uint64_t total) {
             seen.push_back(sent);
@@ -79,6 +81,9 @@ TEST_F(SyncPushReal, Sizes_WholeFileInFullChunksAndOneShortOne) {
         });
         ASSERT_EQ(result, 0) << c.size;
         EXPECT_EQ(seen, c.progress) << c.size;
+        EXPECT_EQ(phones::LogSince(0, mark, "data"),
+                  std::vector<std::string>{(remote + " " + c.received)})
+            << c.size;
         EXPECT_TRUE(phones::Exists(0, remote)) << c.size;
         EXPECT_EQ(phones::ReadPhoneFile(0, remote), bytes) << c.size;
     }
@@ -141,6 +146,24 @@ TEST_F(SyncPushReal, DroppedConnection_FailsWithoutHangingOrLeavingAFile) {
     EXPECT_EQ(sync_push("/data/local/tmp/dropped.apk", local.c_str()), 0);
 }
 
+// A phone that stops taking data but keeps the link open: the push gives up by
+// itself, closes its link, and the phone never completes the file.
+TEST_F(SyncPushReal, StalledPhone_PushEndsWithoutAFile) {
+    phones::SetFaults(0, R"({"stall_push_after": 200000})");
+    std::string local = LocalFile("stalled.apk", Pattern(8 * 1024 * 1024));
+    size_t mark = phones::LogMark(0);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(sync_push("/data/local/tmp/stalled.apk", local.c_str()), 1);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("no progress for 30 s"), std::string::npos) << err;
+    EXPECT_FALSE(Completed(mark, "/data/local/tmp/stalled.apk"));
+    // The server never learns of the close (it stopped reading our link when the
+    // phone stopped acknowledging), but only that stream hangs: the phone takes the
+    // next push.
+    phones::ClearFaults(0);
+    EXPECT_EQ(sync_push("/data/local/tmp/stalled.apk", local.c_str()), 0);
+}
+
 TEST_F(SyncPushReal, LocalFileProblems_FailWithTheirReason) {
     std::string missing = scratch_ + "\\missing.apk";
     ::testing::internal::CaptureStderr();
@@ -161,6 +184,36 @@ TEST_F(SyncPushReal, LocalFileProblems_FailWithTheirReason) {
     CloseHandle(holder);
     EXPECT_EQ(err.find("cannot open '" + locked + "'"), 0u) << err;
     EXPECT_FALSE(Completed(mark, "/data/local/tmp/locked.apk"));
+}
+
+// The local file cannot be read to its end: here another program cuts it short
+// after the first DATA message (Wine does not enforce byte-range locks on reads, so
+// this is the read failure we can make on demand). The push fails without DONE,
+// and the phone keeps nothing.
+TEST_F(SyncPushReal, FileCutShortMidPush_FailsWithoutDoneOrAFileOnThePhone) {
+    std::string local = LocalFile("cut_short.apk", Pattern(1000000));
+    HANDLE cutter = CreateFileA(local.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(cutter, INVALID_HANDLE_VALUE);
+    const char* remote = "/data/local/tmp/cut_short.apk";
+    size_t mark = phones::LogMark(0);
+    std::vector<uint64_t> seen;
+    ::testing::internal::CaptureStderr();
+    int result = sync_push(remote, local.c_str(), [&](uint64_t sent, uint64_t) {
+        if (seen.empty()) {
+            SetFilePointer(cutter, 100000, nullptr, FILE_BEGIN);
+            SetEndOfFile(cutter);
+        }
+        seen.push_back(sent);
+    });
+    std::string err = ::testing::internal::GetCapturedStderr();
+    CloseHandle(cutter);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(err.find("cannot read '" + local + "'"), 0u) << err;
+    EXPECT_EQ(seen, (std::vector<uint64_t>{65536, 100000}));
+    EXPECT_FALSE(Completed(mark, remote));
+    for (int attempt = 0; attempt < 50 && phones::Exists(0, remote); ++attempt) Sleep(100);
+    EXPECT_FALSE(phones::Exists(0, remote));
 }
 
 TEST_F(SyncPushReal, UnknownSerial_FailsWithServersReason) {

@@ -66,16 +66,26 @@ def _set_int_attribute(doc, strings, element, attribute, value):
     raise ValueError("no %s attribute on %s" % (attribute, element))
 
 
-def craft(source, target, version_name=None, min_sdk=None, without=()):
-    """Writes `target`: `source` with another versionName and/or minSdkVersion, and
-    without the entries named in `without`."""
+def craft(source, target, version_name=None, min_sdk=None, without=(), replace=None,
+          rename=None):
+    """Writes `target`: `source` with another versionName and/or minSdkVersion,
+    strings of the manifest renamed ({old: new}, e.g. permission names), without the
+    entries named in `without`, and with the entries named in `replace` ({name:
+    bytes}) holding other data."""
+    replace = replace or {}
     with zipfile.ZipFile(source) as zin, zipfile.ZipFile(target, "w") as zout:
         for info in zin.infolist():
             if info.filename in without:
                 continue
+            if info.filename in replace:
+                zout.writestr(info, replace[info.filename], compress_type=zipfile.ZIP_DEFLATED)
+                continue
             data = zin.read(info)
             if info.filename == "AndroidManifest.xml":
                 strings, _ = _strings(data)
+                if rename:
+                    strings = [rename.get(s, s) for s in strings]
+                    data = _rebuild_pool(data, strings)
                 if version_name is not None:
                     old = strings[_version_name_index(data, strings)]
                     strings = [version_name if s == old else s for s in strings]

@@ -44,29 +44,42 @@ class PhonesComeAndGo(unittest.TestCase):
         time.sleep(1)
         self.assertEqual(road.lines(app, mark), [])
 
-        # Plugged in: the window waits for the phone to come up in the server.
+        # Plugged in: the window answers at once (long before the phone is up; the
+        # wait alone may take 12.8 s), shows the search and stays usable meanwhile.
         mark = len(app.trace())
         arrival = self.device_change("arrival")
-        time.sleep(1)
+        self.assertEqual(arrival.communicate(timeout=8)[0].strip(), b"1")
+        app.wait_trace("StaDev2Install", "SetText", "查找设备中", after=mark)
+        window = app.window()
+        about = len(app.trace())
+        app.click("Btn_Aboutus", window)
+        app.wait_trace("btn_Close", "Rect", after=about)  # the about box is drawn
+        self.assertIsNone(road.last(app, "StaRuntTips", "SetText", mark))  # still waiting
+        about_box = [w for w in self.display.xdotool(
+            "search", "--onlyvisible", "--name", ".*", check=False).split() if w != window]
         self.world.connect(self.phone)
-        self.assertEqual(arrival.communicate(timeout=60)[0].strip(), b"1")
-        searching = app.wait_trace("StaDev2Install", "SetText", "查找设备中", after=mark)
-        connected = app.wait_trace("StaRuntTips", "SetText", "手机已连接", after=searching)
+        connected = app.wait_trace("StaRuntTips", "SetText", "手机已连接", after=mark)
         app.wait_trace("StaDev2Install", "SetText", "Pixel 7", after=connected)
         self.assertEqual(road.last(app, "StaTips_Url", "SetVisible", mark), "0")
         self.assertEqual(road.last(app, "BtnInstall", "SetEnabled", mark), "1")
+        self.assertTrue(about_box)
+        app.click("btn_Close", about_box[-1])
 
         # An arrival that brings no new phone (a memory stick), during an install:
-        # the window waits the full time while the push goes on, then searches.
-        self.phone.set_faults(rate=400000)
+        # answered at once, the push goes on to its end, then the search follows.
+        self.phone.set_faults(rate=150000)  # a push of about 20 s
         mark = len(app.trace())
         app.click("BtnInstall")
         app.wait_trace("ProgressPush", "SetVisible", "1", after=mark)
         arrival = self.device_change("arrival")
+        self.assertEqual(arrival.communicate(timeout=8)[0].strip(), b"1")
+        pushing = len(app.trace())
+        app.wait_trace("ProgressPush", "SetText", after=pushing)  # the push still moves
         app.wait_trace("StaRuntTips", "SetText", "软件安装完成", after=mark, timeout=120)
-        self.assertEqual(arrival.communicate(timeout=60)[0].strip(), b"1")
         searching = app.wait_trace("StaDev2Install", "SetText", "查找设备中", after=mark)
         app.wait_trace("StaDev2Install", "SetText", "Pixel 7", after=searching)
+        app.wait_trace("StaRuntTips", "SetText", "手机已连接", after=searching, timeout=60)
+        app.wait_trace("BtnSelApk", "SetEnabled", "1", after=mark)
         self.phone.clear_faults()
 
         # Other notifications of the same kind change nothing.

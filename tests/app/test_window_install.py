@@ -89,9 +89,18 @@ class OnePhone(unittest.TestCase):
         self.assertEqual(package["location"], "internal")
         self.assertEqual(self.phone.state()["files"], {})  # the pushed copy is gone
         self.assertFalse(os.path.exists(os.path.join(self.folder.path, "temp.apk")))
-        # Read again after the install: the phone now holds this very version.
+        # Read again after the install: the phone now holds this very version. The
+        # tip line keeps the outcome through that reading.
         app.wait_trace("BtnInstall", "SetText", "覆盖安装", after=mark)
         self.assertEqual(road.last(app, "ListPermission", "EndUpdate", after=mark), "2")
+        app.wait_quiet()
+        self.assertEqual(road.last(app, "StaRuntTips", "SetText", after=mark), "软件安装完成")
+
+        # The user's next action replaces it: here, the APK chosen again.
+        mark = len(app.trace())
+        self.hands.drop(APK)
+        app.wait_trace("ListPermission", "EndUpdate", after=mark)
+        self.assertEqual(road.last(app, "StaRuntTips", "SetText", after=mark), road.READY_TIP)
 
     def test_every_outcome_has_its_tip(self):
         app = self.start(windows_path(APK))
@@ -120,13 +129,37 @@ class OnePhone(unittest.TestCase):
                 self.assertEqual(road.last(app, "StaTips_Url", "SetVisible", after=mark), "0")
         self.assertNotIn(PACKAGE, self.phone.state()["packages"])
 
-        # The phone drops off in the middle of the push: a failure, and an idle window.
+        # The phone drops off in the middle of the push: a failure, and an idle window
+        # whose tip line keeps the failure.
         self.phone.set_faults(drop_push_after=1000000)
         mark, tip = self.install(app)
         self.assertEqual(tip, road.GENERAL_FAILURE)
         self.assertEqual(road.last(app, "BtnInstall", "SetEnabled", after=mark), "1")
         self.assertNotIn(PACKAGE, self.phone.state()["packages"])
         self.assertFalse(os.path.exists(os.path.join(self.folder.path, "temp.apk")))
+        app.wait_quiet()
+        self.assertEqual(road.last(app, "StaRuntTips", "SetText", after=mark), road.GENERAL_FAILURE)
+
+    def test_stalled_push_ends_by_itself(self):
+        # The phone stops taking data after 1 MB and keeps the link open.
+        app = self.start(windows_path(APK))
+        self.phone.set_faults(stall_push_after=1000000)
+        seen = len(self.phone.state()["log"])
+        mark = len(app.trace())
+        app.click("BtnInstall")
+        app.wait_trace("StaRuntTips", "SetText", road.GENERAL_FAILURE, after=mark, timeout=150)
+        app.wait_trace("BtnSelApk", "SetEnabled", "1", after=mark)
+        self.assertEqual(road.last(app, "ProgressPush", "SetVisible", after=mark), "0")
+        self.assertNotIn(PACKAGE, self.phone.state()["packages"])
+        log = [e["text"] for e in self.phone.state()["log"][seen:]]
+        self.assertTrue(any(line.startswith("stalling the push") for line in log), log)
+        self.assertFalse(any("pm install" in line for line in log), log)  # no install run
+        self.assertFalse(os.path.exists(os.path.join(self.folder.path, "temp.apk")))
+
+        # The window is idle: the next install goes through.
+        self.phone.clear_faults()
+        _, tip = self.install(app)
+        self.assertEqual(tip, "软件安装完成")
 
     def test_failed_copy_installs_the_chosen_file_and_keeps_the_old_copy(self):
         # A copy left by an earlier run, which this run cannot replace (in use).
@@ -245,6 +278,40 @@ class OnePhone(unittest.TestCase):
         time.sleep(0.5)
         self.assertEqual(road.permission_items(app), items)
 
+    def test_no_risky_permission_then_all_permissions(self):
+        harmless = os.path.join(self.scratch, "harmless.apk")
+        craft(APK, harmless, rename={"android.permission.READ_SMS": "quom.test.NOT_LISTED_A",
+                                     "android.permission.DISABLE_KEYGUARD": "quom.test.NOT_LISTED_B"})
+        app = self.start(windows_path(harmless))
+        app.wait_trace("ListPermission", "EndUpdate")
+        self.assertEqual(road.permission_items(app), ["未发现危险权限"])
+        mark = len(app.trace())
+        app.click("StaAllPermission")
+        app.wait_trace("ListPermission", "EndUpdate", after=mark)
+        items = road.permission_items(app)
+        self.assertEqual(items[0], "未发现危险权限")
+        self.assertGreater(len(items), 10)  # the ordinary ones follow, none of them risky
+        self.assertFalse(set(SHOWN_RISKY) & set(items))
+        mark = len(app.trace())
+        app.click("StaAllPermission")  # once is enough
+        app.wait_trace("ListPermission", "SetItemTemplate", after=mark)
+        time.sleep(0.5)
+        self.assertEqual(road.permission_items(app), items)
+
+    def test_package_without_label_shows_its_name_and_no_error(self):
+        # Debian's aapt packaged it; aapt.exe reads no label from it.
+        unlabelled = os.path.join(road.SOURCE, "tests", "adb", "fixtures", "old_sdk.apk")
+        app = self.start()
+        mark = len(app.trace())
+        self.hands.drop(unlabelled)
+        app.wait_trace("ListPermission", "EndUpdate", after=mark)
+        self.assertEqual(road.last(app, "StaName", "SetText", mark), "com.quom.fixture")
+        self.assertEqual(road.last(app, "StaVersion", "SetText", mark), "1.2")
+        self.assertEqual(road.last(app, "Logo_apkIco", "SetVisible", mark), "0")
+        tips = [t[2] for t in road.lines(app, mark) if t[:2] == ["StaRuntTips", "SetText"]]
+        self.assertEqual(tips, ["欢迎使用quom APK安装器！", road.READY_TIP])
+        self.assertEqual(road.permission_items(app), ["未发现危险权限"])
+
     def test_apk_already_at_the_copy_path_is_installed_in_place(self):
         in_place = os.path.join(self.folder.path, "temp.apk")
         shutil.copy(APK, in_place)
@@ -275,6 +342,22 @@ class OnePhone(unittest.TestCase):
         self.assertEqual(road.last(app, "Logo_apkIco", "SetVisible", mark), "0")
         self.assertIsNone(road.last(app, "Logo_apkIco", "SetImage", mark))
         self.assertFalse(os.path.exists(stale))
+
+    def test_oversized_icon_is_not_written(self):
+        # The icon entry inflates to 64 MiB (from about 64 KB): no picture, nothing written.
+        bomb = os.path.join(self.scratch, "bomb.apk")
+        craft(APK, bomb, version_name="8.0.10-bomb", replace={ICON_ENTRY: bytes(64 << 20)})
+        icon = os.path.join(road.wine_temp_folder(), "io.appium.settings8.0.10-bomb.png")
+        app = self.start()
+        mark = len(app.trace())
+        self.hands.drop(bomb)
+        app.wait_trace("ListPermission", "EndUpdate", after=mark)
+        self.assertEqual(road.last(app, "StaName", "SetText", mark), "Appium Settings")
+        self.assertEqual(road.last(app, "StaVersion", "SetText", mark), "8.0.10-bomb")
+        self.assertEqual(road.last(app, "Logo_apkIco", "SetVisible", mark), "0")
+        self.assertIsNone(road.last(app, "Logo_apkIco", "SetImage", mark))
+        self.assertEqual(road.last(app, "StaRuntTips", "SetText", mark), road.READY_TIP)
+        self.assertFalse(os.path.exists(icon))
 
     def test_crafted_version_name_keeps_the_icon_in_the_temporary_folder(self):
         crafted = os.path.join(self.scratch, "crafted.apk")
@@ -386,6 +469,13 @@ class FourPhones(unittest.TestCase):
         self.assertEqual(galaxy["install_location"], 0)  # set back afterwards
         self.assertNotIn(PACKAGE, road.phone_state(self.world, "Pixel 7")["packages"])
         self.assertEqual(road.phone_state(self.world, "Mate 9")["packages"][PACKAGE]["versionCode"], 193)
+
+        # The outcome stays until the user picks another phone.
+        self.app.wait_quiet()
+        self.assertEqual(road.last(self.app, "StaRuntTips", "SetText", mark), "软件安装完成")
+        mark = len(self.app.trace())
+        self.choose_phone("Pixel 7")
+        self.assertEqual(road.last(self.app, "StaRuntTips", "SetText", mark), road.READY_TIP)
 
 
 if __name__ == "__main__":

@@ -84,8 +84,10 @@ class WindowStartup(unittest.TestCase):
         mark = len(first.trace())
         second = self.start(windows_path(APK))
         self.assertEqual(second.process.wait(timeout=60), 0)
-        # The first copy read the handed-over path: the list is filled anew.
+        # The first copy read the handed-over path: its name is shown, the list filled anew.
         first.wait_trace("ListPermission", "ClearItems", after=mark)
+        first.wait_trace("StaName", "SetText", "Appium Settings", after=mark)
+        first.wait_trace("StaVersion", "SetText", "8.0.10", after=mark)
         self.assertEqual(len(self.display.windows()), 1)
         self.assertIsNone(first.process.poll())
 

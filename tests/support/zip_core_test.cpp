@@ -7,6 +7,7 @@
 
 #include "zip_archive.h"
 #include "zip_entry_fields.h"
+#include "zip_extract.h"
 #include "zip_paths.h"
 #include "zip_test_util.h"
 
@@ -71,6 +72,56 @@ TEST(ZipCore, EndRecordFound_ForEveryCommentLengthAroundBlockSeams) {
     std::unique_ptr<ZipReader> reader;
     EXPECT_EQ(kZipReadFailed, OpenInMemory(SmallArchive(65514, 100), &reader));
     EXPECT_EQ(kZipReadFailed, OpenInMemory(SmallArchive(0).substr(0, 20), &reader));
+}
+
+// Remembers what an extraction did instead of touching the disk.
+class RecordingTarget : public ExtractTarget {
+public:
+    class File : public ExtractFile {
+    public:
+        explicit File(std::string* data) : data_(data) {}
+        bool Write(const uint8_t* data, uint32_t length) override {
+            data_->append(reinterpret_cast<const char*>(data), length);
+            return true;
+        }
+        void SetTimes(const ZipEntryInfo&) override {}
+
+    private:
+        std::string* data_;
+    };
+    bool MakeDirectory(const std::string&) override { return true; }
+    std::unique_ptr<ExtractFile> CreateOutput(const std::string&, uint32_t) override {
+        ++created;
+        return std::make_unique<File>(&written);
+    }
+    void RemoveOutput(const std::string&) override { ++removed; }
+    int created = 0;
+    int removed = 0;
+    std::string written;
+};
+
+// A caller's limit refuses an entry by its recorded size before any file is made.
+TEST(ZipCore, OutputLimit_RefusesARecordedSizeAboveItBeforeWriting) {
+    const struct {
+        uint64_t limit;
+        ZipResult result;
+        int created;
+        const char* written;
+    } cases[] = {
+        {2, kZipEntryTooLarge, 0, ""},
+        {3, kZipOk, 1, "abc"},
+        {kZipNoOutputLimit, kZipOk, 1, "abc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        std::unique_ptr<ZipReader> reader;
+        ASSERT_EQ(kZipOk, OpenInMemory(SmallArchive(0), &reader));
+        RecordingTarget target;
+        EXPECT_EQ(c.result, ExtractEntry(*reader, 0, "a.txt", target, c.limit));
+        EXPECT_EQ(c.created, target.created);
+        EXPECT_EQ(c.written, target.written);
+        EXPECT_EQ(0, target.removed);
+    }
 }
 
 TEST(ZipCore, StaysInside_RefusesNamesThatClimbOut) {

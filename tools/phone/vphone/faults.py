@@ -22,6 +22,7 @@ class Faults:
         self.foreign_signers = []        # installed packages signed by someone else
         self.fail_install = None         # failure code every pm install answers with
         self.drop_push_after = None      # cut the link after this many pushed file bytes
+        self.stall_push_after = None     # stop reading the link after this many, link kept open
         self.rate = 0                    # link rate limit in bytes/s, 0 for none
         self.hang_commands = []          # command prefixes that never end
         self.check_signature = False     # refuse APKs without a signature block

@@ -52,6 +52,9 @@ def parse_args(argv):
                         help="every pm install fails with this code (NO_SPACE: ENOSPC text)")
     faults.add_argument("--drop-push-after", type=int, metavar="BYTES",
                         help="cut the link after this many bytes of a pushed file")
+    faults.add_argument("--stall-push-after", type=int, metavar="BYTES",
+                        help="stop reading the link after this many bytes of a pushed file, "
+                        "keeping it open")
     faults.add_argument("--rate", type=int, default=0, metavar="BYTES_PER_S",
                         help="slow the link to this rate")
     faults.add_argument("--hang-command", action="append", default=[], metavar="PREFIX",
@@ -69,7 +72,8 @@ def base_faults(args):
     faults.apply({
         "mode": args.mode, "storage_limit": args.storage_limit,
         "foreign_signers": args.foreign_signer, "fail_install": args.fail_install,
-        "drop_push_after": args.drop_push_after, "rate": args.rate,
+        "drop_push_after": args.drop_push_after, "stall_push_after": args.stall_push_after,
+        "rate": args.rate,
         "hang_commands": args.hang_command, "check_signature": args.check_signature,
     })
     return faults

@@ -19,7 +19,13 @@ class StreamInput:
         self._size = 0
         self._okay_owed = False
         self._eof = False
+        self._stalled = False
         self._cond = threading.Condition()
+
+    def stall(self):
+        """Acknowledges nothing more: the host's next WRTE never gets its OKAY."""
+        with self._cond:
+            self._stalled = True
 
     def feed(self, data):
         with self._cond:
@@ -27,6 +33,8 @@ class StreamInput:
                 self._chunks.append(memoryview(data))
                 self._size += len(data)
             self._cond.notify_all()
+            if self._stalled:
+                return
             if self._size > BACKLOG_LIMIT:
                 self._okay_owed = True
                 return
@@ -59,7 +67,7 @@ class StreamInput:
     def _settle_okay(self):
         owed = False
         with self._cond:
-            if self._okay_owed and self._size <= BACKLOG_LIMIT:
+            if self._okay_owed and self._size <= BACKLOG_LIMIT and not self._stalled:
                 self._okay_owed = False
                 owed = True
         if owed:

@@ -128,6 +128,17 @@ class SyncService:
         return False
 
 
+def run_lengths(sizes):
+    """"65536x3 100": the DATA sizes in order, repeats counted."""
+    runs = []
+    for size in sizes:
+        if runs and runs[-1][0] == size:
+            runs[-1][1] += 1
+        else:
+            runs.append([size, 1])
+    return " ".join("%dx%d" % (size, count) if count > 1 else str(size) for size, count in runs)
+
+
 class Receiver:
     """One SEND: the file is opened first, then DATA is written straight to it until DONE."""
 
@@ -139,6 +150,7 @@ class Receiver:
         self.mode = mode
         self.received = 0
         self.handle = None
+        self.sizes = []  # of every DATA message, for the log
 
     def run(self):
         host = self.service._host(self.path)
@@ -182,6 +194,7 @@ class Receiver:
             if size > DATA_MAX:
                 self.service.fail("oversize data message")
                 return self._abort(host)
+            self.sizes.append(size)
             error = self._take(size)
             if error is not None:
                 return self._after_error(host, error)
@@ -198,6 +211,16 @@ class Receiver:
                             % (drop_at, self.path))
             self.input.pump(max(0, drop_at - self.received), self.handle.write)
             self.service.stream.connection.drop()
+            return errno.ECONNRESET
+        stall_at = faults.stall_push_after
+        if stall_at is not None and self.received + size > stall_at:
+            self.input.pump(max(0, stall_at - self.received), self.handle.write)
+            self.phone.note("fault", "stalling the push after %d bytes of %s"
+                            % (stall_at, self.path))
+            self.input.stall()
+            # Taking nothing more, the stream stays open until the host gives up.
+            self.service.stream.wait_closed()
+            self.phone.note("fault", "stalled push of %s closed by the host" % self.path)
             return errno.ECONNRESET
         if not self.input.pump(size, self.handle.write):
             return errno.ECONNRESET
@@ -219,6 +242,7 @@ class Receiver:
         except OSError:
             pass
         self.phone.note("sync", "DONE %s %d bytes" % (self.path, self.received))
+        self.phone.note("data", "%s %s" % (self.path, run_lengths(self.sizes)))
         self.phone.state.save()
         return self.service.stream.write(REQUEST.pack(b"OKAY", 0))
 

@@ -1,0 +1,77 @@
+"""The ADB server on the real program under Wine and Xvfb: none answers at the
+start and adb.exe starts one, or adb.exe cannot start one at all."""
+import os
+import shutil
+import socket
+import unittest
+
+import road
+from road import APK
+from window_driver import Display, ProgramFolder, windows_path
+from world import AdbWorld
+
+NO_SERVER_TIP = "无法启动ADB服务，请关闭其他手机助手后点击刷新重试"
+
+
+def answers(port):
+    """Whether something listens on the port (the adb client would start a server)."""
+    with socket.socket() as s:
+        return s.connect_ex(("127.0.0.1", port)) == 0
+
+
+def dead_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class ServerAtStart(unittest.TestCase):
+    def setUp(self):
+        self.folder = ProgramFolder().__enter__()
+        self.addCleanup(self.folder.__exit__, None, None, None)
+        self.display = Display().__enter__()
+        self.addCleanup(self.display.__exit__, None, None, None)
+
+    def test_no_server_is_started_by_adb_exe_and_requests_go_through(self):
+        world = AdbWorld(["modern:Pixel 7"]).__enter__()
+        self.addCleanup(world.__exit__, None, None, None)
+        world.adb("kill-server", timeout=10)
+        road.wait_until(lambda: not answers(world.port), what="the server gone")
+
+        # The probe finds nothing, adb.exe start-server runs (the stand-in starts the
+        # Linux server on this port), and the start-up search is answered: no phone.
+        app = self.display.start(self.folder, args=[windows_path(APK)], env=world.env())
+        searching = app.wait_trace("StaDev2Install", "SetText", "查找设备中")
+        app.wait_trace("StaDev2Install", "SetText", "无匹配设备", after=searching, timeout=90)
+        self.assertEqual(road.last(app, "StaRuntTips", "SetText", searching), road.NO_PHONE_TIP)
+        self.assertTrue(answers(world.port))  # the program's adb.exe started it
+
+        # The phone joins the started server; a refresh finds it.
+        world.connect(world.phones[0])
+        mark = len(app.trace())
+        app.click("BtnRefreshDev")
+        connected = app.wait_trace("StaRuntTips", "SetText", "手机已连接", after=mark)
+        app.wait_trace("StaDev2Install", "SetText", "Pixel 7", after=connected)
+
+    def test_adb_exe_that_cannot_start_a_server_gives_a_clear_tip(self):
+        # An adb.exe that answers start-server without starting anything (our dialog
+        # poker prints its usage and ends).
+        shutil.copy(road.POKE, os.path.join(self.folder.path, "adb.exe"))
+        env = dict(os.environ, ANDROID_ADB_SERVER_PORT=str(dead_port()))
+        app = self.display.start(self.folder, args=[windows_path(APK)], env=env)
+        tip = app.wait_trace("StaRuntTips", "SetText", NO_SERVER_TIP, timeout=90)
+        app.wait_trace("StaDev2Install", "SetText", "无匹配设备", after=tip)
+        self.assertEqual(road.last(app, "StaTips_Url", "SetVisible"), "0")
+        self.assertEqual(road.last(app, "StaName", "SetText"), "Appium Settings")
+
+        # Still usable: the refresh tries again and says the same.
+        app.wait_quiet()
+        mark = len(app.trace())
+        app.click("BtnRefreshDev")
+        app.wait_trace("StaDev2Install", "SetText", "查找设备中", after=mark)
+        app.wait_trace("StaRuntTips", "SetText", NO_SERVER_TIP, after=mark, timeout=90)
+        self.assertIsNone(app.process.poll())
+
+
+if __name__ == "__main__":
+    unittest.main()
