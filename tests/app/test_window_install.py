@@ -343,6 +343,31 @@ class OnePhone(unittest.TestCase):
         self.assertIsNone(road.last(app, "Logo_apkIco", "SetImage", mark))
         self.assertFalse(os.path.exists(stale))
 
+    def test_window_answers_while_an_apk_is_read(self):
+        # The phone does not answer the installed-version query (for up to 60 s).
+        app = self.start()
+        window = app.window()
+        other = os.path.join(self.scratch, "other_reading.apk")
+        craft(APK, other, version_name="9.9.9")
+        self.phone.set_faults(hang_commands=["dumpsys"])
+        mark = len(app.trace())
+        self.hands.drop(APK)
+        app.wait_trace("ListPermission", "ClearItems", after=mark)
+        # Meanwhile the about box opens, and another APK can be dropped.
+        about = len(app.trace())
+        app.click("Btn_Aboutus", window)
+        app.wait_trace("btn_Close", "Rect", after=about, timeout=20)  # the reading takes 60 s
+        boxes = [w for w in self.display.xdotool(
+            "search", "--onlyvisible", "--name", ".*", check=False).split() if w != window]
+        app.click("btn_Close", boxes[-1])
+        self.hands.drop(other)
+        self.assertIsNone(road.last(app, "StaName", "SetText", mark))  # still reading
+        self.phone.clear_faults()
+        # The first reading ends, then the latest choice is read.
+        app.wait_trace("StaVersion", "SetText", "9.9.9", after=mark, timeout=120)
+        versions = [t[2] for t in road.lines(app, mark) if t[:2] == ["StaVersion", "SetText"]]
+        self.assertEqual(versions, ["8.0.10", "9.9.9"])
+
     def test_oversized_icon_is_not_written(self):
         # The icon entry inflates to 64 MiB (from about 64 KB): no picture, nothing written.
         bomb = os.path.join(self.scratch, "bomb.apk")
