@@ -60,6 +60,24 @@ class PhoneFaultsTest(unittest.TestCase):
         done = self.adb(1, "push", local, "/data/local/tmp/drop.bin", timeout=120)
         self.assertEqual(done.returncode, 0, done.stderr)
 
+    def test_stalled_push_holds_its_stream_and_the_phone_stays_usable(self):
+        local = data_file(8 * 1024 * 1024, "stall.bin")
+        self.world.phones[1].set_faults(stall_push_after=100000)
+        client = subprocess.Popen(
+            ["adb", "-P", str(self.world.port), "-s", self.world.serials[1], "push", local,
+             "/data/local/tmp/stall.bin"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+        try:
+            wait_until(lambda: "stalling the push after 100000 bytes of /data/local/tmp/stall.bin"
+                       in self.log_texts(1))
+            self.assertIsNone(client.poll())  # the push waits: nothing is acknowledged
+            model = self.adb(1, "shell", "getprop ro.product.model").stdout
+            self.assertEqual(model, "Pixel 7\n")  # the link itself still works
+            self.assertIsNone(client.poll())
+        finally:
+            client.kill()
+            client.wait()
+
     def test_hanging_command_never_answers_but_leaves_the_phone_usable(self):
         self.world.phones[0].set_faults(hang_commands=["pm install"])
         client = subprocess.Popen(
