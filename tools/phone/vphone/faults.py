@@ -1,7 +1,8 @@
 """Faults on demand: set on the command line, changeable at run time through a JSON file.
 
 The faults file holds an object whose keys override the command-line values, e.g.
-{"fail_install": "INSTALL_FAILED_DEXOPT", "rate": 100000, "hang_commands": ["pm install"]}.
+{"fail_install": "INSTALL_FAILED_DEXOPT", "rate": 100000, "hang_commands": ["pm install"],
+"command_ms": 150}.
 It is read again whenever its modification time or size changes; deleting it restores
 the command-line faults.
 """
@@ -24,6 +25,7 @@ class Faults:
         self.drop_push_after = None      # cut the link after this many pushed file bytes
         self.stall_push_after = None     # stop reading the link after this many, link kept open
         self.rate = 0                    # link rate limit in bytes/s, 0 for none
+        self.command_ms = 0              # time every shell command takes on the phone
         self.hang_commands = []          # command prefixes that never end
         self.check_signature = False     # refuse APKs without a signature block
 

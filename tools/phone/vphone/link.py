@@ -17,7 +17,9 @@ class Throttle:
             self._start = None
             return
         now = time.monotonic()
-        if self._start is None or rate != self._rate:
+        # An idle link earns no credit: a transfer after a pause still keeps the rate.
+        behind = self._start is not None and self._start + self._moved / self._rate < now
+        if self._start is None or rate != self._rate or behind:
             self._start, self._moved, self._rate = now, 0, rate
         self._moved += count
         due = self._start + self._moved / rate

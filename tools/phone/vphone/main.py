@@ -57,6 +57,9 @@ def parse_args(argv):
                         "keeping it open")
     faults.add_argument("--rate", type=int, default=0, metavar="BYTES_PER_S",
                         help="slow the link to this rate")
+    faults.add_argument("--command-ms", type=int, default=0, metavar="N",
+                        help="every shell command takes N ms on the phone (as pm does on "
+                        "real phones)")
     faults.add_argument("--hang-command", action="append", default=[], metavar="PREFIX",
                         help="shell commands starting with these words never end")
     faults.add_argument("--check-signature", action="store_true",
@@ -73,7 +76,7 @@ def base_faults(args):
         "mode": args.mode, "storage_limit": args.storage_limit,
         "foreign_signers": args.foreign_signer, "fail_install": args.fail_install,
         "drop_push_after": args.drop_push_after, "stall_push_after": args.stall_push_after,
-        "rate": args.rate,
+        "rate": args.rate, "command_ms": args.command_ms,
         "hang_commands": args.hang_command, "check_signature": args.check_signature,
     })
     return faults

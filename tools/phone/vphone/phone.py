@@ -1,4 +1,6 @@
 """One virtual phone: identity, personality, storage, state and the services it offers."""
+import time
+
 from .faults import FaultSource
 from .personalities import personality
 from .shell import Shell
@@ -102,6 +104,10 @@ class Phone:
             return
         if not line.strip():
             return  # an interactive shell is not offered
+        # A real phone starts a process for every command (pm: a whole Java runtime).
+        cost = self.faults.current().command_ms or 0
+        if cost > 0:
+            time.sleep(cost / 1000.0)
         output = Shell(self).run(line)
         self.note("output", output)
         stream.write(output.encode("utf-8"))
