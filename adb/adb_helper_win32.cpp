@@ -6,6 +6,7 @@
 #include "adb_client.h"
 #include "adb_helper.h"
 #include "adb_helper_exchange.h"
+#include "timeline.h"
 
 int AdbHelper::EnsureServer() {
     if (probe_server() == 0) return 0;
@@ -56,15 +57,22 @@ std::string AdbHelper::Install(const std::string& serial, const std::string& loc
     {
         std::lock_guard<std::mutex> pushing(sync_push_lock());
         set_transport_serial(serial);
+        TimelineMark("> push");
         if (sync_push(remote.c_str(), localPath.c_str(), progress) != 0) {
             return "sync file failed:" + localPath;
         }
+        TimelineMark("< push");
     }
     std::string reply;
     for (InstallStep step = InstallStep::kWithMakerOption; step != InstallStep::kDone;
          step = NextInstallStep(step, reply, internal)) {
-        reply = Shell(serial, InstallRequest(step, remote, internal));
+        std::string request = InstallRequest(step, remote, internal);
+        TimelineMark(("> " + request).c_str());
+        reply = Shell(serial, request);
+        TimelineMark(("< " + request).c_str());
     }
+    TimelineMark(("> " + RemoveRequest(remote)).c_str());
     Shell(serial, RemoveRequest(remote));
+    TimelineMark(("< " + RemoveRequest(remote)).c_str());
     return reply;
 }

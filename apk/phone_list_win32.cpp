@@ -3,6 +3,7 @@
 #include "apk_info.h"
 #include "install_outcome.h"
 #include "text_codec.h"
+#include "timeline.h"
 
 namespace {
 
@@ -37,7 +38,10 @@ void ApkInfo::ReleaseLock() { SetEvent(lock.Get()); }
 
 std::string ApkInfo::AdbShell(const std::string& serial, const std::string& service) {
     std::lock_guard<std::mutex> one(adbMutex_);
-    return adb.Shell(serial, service);
+    TimelineMark(("> " + service).c_str());
+    std::string reply = adb.Shell(serial, service);
+    TimelineMark(("< " + service).c_str());
+    return reply;
 }
 
 std::string ApkInfo::AdbInstall(const std::string& serial, const std::string& localPath,
@@ -61,7 +65,10 @@ bool ApkInfo::AdbPushFile(const std::string& serial, const std::string& localPat
 
 std::vector<DeviceEntry> ApkInfo::AdbListDevices() {
     std::lock_guard<std::mutex> one(adbMutex_);
-    return adb.ListDevices();
+    TimelineMark("> devices");
+    std::vector<DeviceEntry> devices = adb.ListDevices();
+    TimelineMark("< devices");
+    return devices;
 }
 
 void ApkInfo::ClearPhones() {

@@ -13,6 +13,7 @@
 #include "off_window.h"
 #include "outcome_tips.h"
 #include "shared_instance.h"
+#include "timeline.h"
 
 namespace {
 
@@ -110,6 +111,7 @@ void CquomApkInstallerDlg::LoadAndShowApk(bool keepTip) {
     reading_ = true;
     RunOffWindow([&info, &icon] {
         info.ReadBadging();
+        TimelineMark("badging read");
         if (info.label.empty()) return;
         icon = IconFileName(TempFolder(), info.packageName, info.versionName);
         // An icon left by an earlier reading of the same name must not stand in for
@@ -154,6 +156,7 @@ void CquomApkInstallerDlg::LoadAndShowApk(bool keepTip) {
     if (!info.CopyPhones().empty()) skin_->SetEnabled(btnInstall, kSkinTrue, kSkinTrue);
     if (const char* caption = InstallCaption(info.installState))
         skin_->SetText(btnInstall, caption);
+    TimelineMark("apk shown");
     skin_->Refresh(root);
     TakePendingReading();
 }

@@ -9,6 +9,7 @@
 #include "main_window.h"
 #include "outcome_tips.h"
 #include "shared_instance.h"
+#include "timeline.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ PushProgress ProgressToWindow(HWND window) {
 }  // namespace
 
 void CquomApkInstallerDlg::OnInstallClicked() {
+    TimelineMark("click");
     if (reading_) return;  // the APK's details are still coming in
     if (apkInfo->CurrentSerial().empty()) {
         ShowTip(kNoPhoneTip, true);
@@ -102,6 +104,7 @@ DWORD WINAPI CquomApkInstallerDlg::JobThread(LPVOID argument) {
 }
 
 void CquomApkInstallerDlg::RunInstallJob() {
+    TimelineMark("job start");
     SendMessageA(hwnd(), UM_SET_BUSY, 1, 0);
     ShowTip(kInstallingTip, false);
     const std::string source = apkFile;
@@ -112,10 +115,12 @@ void CquomApkInstallerDlg::RunInstallJob() {
     // run left under the copy's name is never installed, and never deleted.
     std::string installed = source;
     bool madeCopy = false;
+    TimelineMark("copy begin");
     if (source != copy && CopyFileA(source.c_str(), copy.c_str(), FALSE)) {
         installed = copy;
         madeCopy = true;
     }
+    TimelineMark("copy end");
     apkInfo->apkPath = installed;
     std::string serial = apkInfo->CurrentSerial();
     int outcome = 0;
@@ -123,6 +128,7 @@ void CquomApkInstallerDlg::RunInstallJob() {
     if (!serial.empty()) {
         outcome =
             apkInfo->InstallWithLocation(installToSdCard != 0, serial, ProgressToWindow(hwnd()));
+        TimelineMark("install end");
         SendMessageA(hwnd(), UM_PUSH_PROGRESS, kPushOver, 0);
     }
     apkInfo->apkPath = apkFile;
@@ -133,8 +139,10 @@ void CquomApkInstallerDlg::RunInstallJob() {
     } else {
         ShowOutcomeTip(InstallOutcomeTip(outcome));
         // Read again so the caption reflects the phone; the outcome stays on the tip line.
+        TimelineMark("tip shown");
         if (outcome == kSucceeded || outcome == kInstalledWithoutExpansions)
             SendMessageA(hwnd(), UM_RELOAD_APK, 1, 0);
     }
     SendMessageA(hwnd(), UM_SET_BUSY, 0, 0);
+    TimelineMark("idle");
 }

@@ -13,6 +13,7 @@
 
 #include "main_window.h"
 #include "shared_instance.h"
+#include "timeline.h"
 
 // Seen by every running copy of the program file.
 SharedInstanceBlock g_sharedInstance __attribute__((section("sharesec"), shared)) = {};
@@ -109,6 +110,7 @@ bool CquomApkInstallerDlg::CheckTools() {
 }
 
 BOOL CquomApkInstallerDlg::OnInitDialog() {
+    TimelineMark("init");
     CheckSingleInstance();
 
     static ULONG_PTR gdiplusToken = 0;
@@ -118,6 +120,7 @@ BOOL CquomApkInstallerDlg::OnInitDialog() {
     InitializeCriticalSection(&jobLock);
     TakeCommandLineApk();
     bool ok = CheckTools();
+    TimelineMark("tools checked");
     LoadAndShowApk();
     SendMessageA(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(appIcon));
     SendMessageA(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(appIcon));

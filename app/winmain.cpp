@@ -7,6 +7,7 @@
 #include <string>
 
 #include "main_window.h"
+#include "timeline.h"
 
 class CquomApkInstallerApp {
 public:
@@ -39,6 +40,7 @@ private:
 };
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    TimelineMark("start");
     CquomApkInstallerApp app;
     int code = app.InitInstance();
     // Workers are not waited for: they end with the process.

@@ -7,6 +7,7 @@
 #include "skin.h"
 #include "skin_surface_win32.h"
 #include "skin_text.h"
+#include "timeline.h"
 
 namespace skin {
 
@@ -92,6 +93,7 @@ LRESULT SkinWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             HDC dc = BeginPaint(hwnd_, &ps);
             Paint(dc);
             EndPaint(hwnd_, &ps);
+            TimelineMark("paint");
             return 0;
         }
         case WM_PRINTCLIENT:

@@ -1,79 +1,177 @@
 #!/usr/bin/env python3
 """Times the installer's window (the Windows build under Wine, on a private Xvfb
-display) against its peers, in one run, on one virtual phone behind a private server:
+display) against its floors and peers, in one run, on one virtual phone behind a
+private server:
 
-  shown:   from starting quomApkInstaller.exe with the real APK to the APK shown
-           (its permission list filled, read from the skin trace), against one run
-           of aapt.exe d badging on the same file (the tool the window waits for);
-  reading: the part of that spent on the APK (from the list being cleared to it
-           being filled: aapt.exe, the phone's installed version, the icon), against
-           the same aapt.exe run;
-  install: from the window taking the click on the install button (it marks itself
-           busy) to "软件安装完成" on the tip line, against Debian's `adb install` of
-           the same file to the same phone. (Delivering the click through xdotool
-           takes some 100 ms more, which is the test rig's, not the program's.)
+  shown:   from starting quomApkInstaller.exe with the real APK to its first paint
+           after the APK is on the window, against the floor: floor_window.exe, which
+           runs aapt.exe d badging on the same file and paints a bare Win32 window;
+  install: from the window taking the click on the install button to the outcome on
+           the tip line ("软件安装完成"), against Debian's `adb install` of the same
+           file to the same phone (the whole client process), on the real APK and on
+           an APK of more than 18 MB made from it (a stored asset of random bytes),
+           under two conditions:
+             loopback         the virtual phone as fast as it goes;
+             real-phone costs 150 ms per shell command, 35 MB/s (USB 2.0).
 
-Prints the medians and the ratios (ours / peer).
+Our side is timed by the program's own timeline (QUOM_TIMELINE: the moments of the
+click, the copy, each phone command, the tip); the same timeline with the phone's
+command log gives the breakdown of one install, as medians per step. The peak
+memory of the program during an install is read from Linux (Wine runs it as a Linux
+process), reset before each install.
 
-    bench/install/run.py [--runs N] [--build build/win]
+    bench/install/run.py [--runs N] [--build build/win] [--only shown|install]
 """
 import argparse
 import os
+import random
+import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
+import zipfile
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(REPO, "tests", "harness"))
 sys.path.insert(0, os.path.join(REPO, "tests", "app"))
 
-
-def wait_for(app, name, operation, value=None, after=0, timeout=120):
-    """Polls the trace every 5 ms; returns the moment the line was seen."""
-    deadline = time.perf_counter() + timeout
-    while time.perf_counter() < deadline:
-        for t in app.trace()[after:]:
-            if t[:2] == [name, operation] and (value is None or t[2:] == [value]):
-                return time.perf_counter()
-        time.sleep(0.005)
-    raise RuntimeError("no %s %s %s in the trace" % (name, operation, value))
+BIG_FILLER = 15 * 1024 * 1024 + 512 * 1024
+CONDITIONS = [("loopback", {}), ("real-phone costs", {"command_ms": 150, "rate": 35000000})]
 
 
-def shown_once(display, folder, env, apk):
-    """(ms from start to shown, ms of the reading itself)."""
-    start = time.perf_counter()
+# -- the program's timeline ----------------------------------------------------
+class Timeline:
+    def __init__(self, folder):
+        self.path = os.path.join(folder, "timeline.txt")
+        open(self.path, "w").close()
+
+    def marks(self, since=0.0):
+        """[(seconds, event)] written since `since` (wall clock)."""
+        found = []
+        with open(self.path, encoding="utf-8", errors="replace") as handle:
+            for line in handle:
+                when, _, event = line.rstrip("\n").partition(" ")
+                try:
+                    if float(when) >= since:
+                        found.append((float(when), event))
+                except ValueError:
+                    pass
+        return found
+
+    def wait(self, event, since=0.0, after_event=None, timeout=120):
+        """The time of the first `event` at or after `since` (and after `after_event`)."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            marks = self.marks(since)
+            start = 0
+            if after_event is not None:
+                start = next((i for i, m in enumerate(marks) if m[1] == after_event), None)
+            if start is not None:
+                for when, name in marks[start:]:
+                    if name == event:
+                        return when
+            time.sleep(0.005)
+        raise RuntimeError("no %r in the timeline (after %r)" % (event, after_event))
+
+
+def first_paint_after_apk(timeline, since):
+    return timeline.wait("paint", since=since, after_event="apk shown")
+
+
+# -- start to shown -------------------------------------------------------------
+def floor_once(folder, timeline, apk, env):
+    start = time.time()
+    done = subprocess.run([road.WINE_RUN, FLOOR, os.path.join(folder.path, "aapt.exe"),
+                           road.windows_path(apk)], env=env, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL, timeout=120)
+    if done.returncode != 0:
+        raise RuntimeError("floor_window.exe failed (%d)" % done.returncode)
+    return (first_paint_after_apk(timeline, start) - start) * 1000
+
+
+def shown_once(display, folder, timeline, apk, env):
+    start = time.time()
     app = display.start(folder, args=[road.windows_path(apk)], env=env)
     try:
-        cleared = wait_for(app, "ListPermission", "ClearItems")
-        shown = wait_for(app, "ListPermission", "EndUpdate")
-        return (shown - start) * 1000, (shown - cleared) * 1000
+        return (first_paint_after_apk(timeline, start) - start) * 1000
     finally:
         app.kill()
+        wait_gone(folder)
 
 
-def badging_once(folder, apk):
-    start = time.perf_counter()
-    subprocess.run([road.WINE_RUN, os.path.join(folder.path, "aapt.exe"), "d", "badging",
-                    road.windows_path(apk)], capture_output=True, check=True, timeout=120)
-    return (time.perf_counter() - start) * 1000
+def wait_gone(folder, timeout=10):
+    """A killed launcher may leave the Windows process a moment longer; the next start
+    would hand its APK over to it."""
+    deadline = time.time() + timeout
+    while time.time() < deadline and program_pids(folder):
+        time.sleep(0.02)
 
 
+def program_pids(folder):
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/cmdline" % entry, "rb") as handle:
+                line = handle.read()
+            if b"quomApkInstaller.exe" in line and os.readlink("/proc/%s/cwd" % entry) == folder.path:
+                found.append(int(entry))
+        except OSError:
+            pass
+    return found
+
+
+# -- memory ------------------------------------------------------------------------
+def reset_peak(pids):
+    for pid in pids:
+        try:
+            with open("/proc/%d/clear_refs" % pid, "w") as handle:
+                handle.write("5")
+        except OSError:
+            pass
+
+
+def peak_kib(pids):
+    peak = 0
+    for pid in pids:
+        try:
+            with open("/proc/%d/status" % pid) as handle:
+                for line in handle:
+                    if line.startswith("VmHWM:"):
+                        peak = max(peak, int(line.split()[1]))
+        except OSError:
+            pass
+    return peak
+
+
+# -- install ---------------------------------------------------------------------
 def uninstall(world):
     world.adb("shell", "pm uninstall " + road.PACKAGE, serial=world.serials[0])
 
 
-def install_once(app, hands, world, apk):
+def install_once(app, hands, world, folder, timeline, apk):
+    """(ms from click to tip, the breakdown's rows, peak KiB)."""
     uninstall(world)
     mark = len(app.trace())
     hands.drop(apk)  # read again: the phone no longer holds it, so no question is asked
     app.wait_trace("BtnInstall", "SetText", "安装", after=mark)
-    mark = len(app.trace())
+    app.wait_trace("BtnInstall", "SetEnabled", "1", after=mark)
+    pids = program_pids(folder)
+    reset_peak(pids)
+    since = time.time()
     app.click("BtnInstall")
-    start = wait_for(app, "BtnInstall", "SetEnabled", "0", after=mark)
-    took = (wait_for(app, "StaRuntTips", "SetText", "软件安装完成", after=mark) - start) * 1000
-    app.wait_trace("BtnSelApk", "SetEnabled", "1", after=mark)  # idle before the next run
-    return took
+    tip = timeline.wait("tip shown", since=since)
+    timeline.wait("idle", since=since)  # idle before the next run
+    marks = timeline.marks(since)
+    click = next(t for t, e in marks if e == "click")
+    tips = [t[2] for t in road.lines(app, mark) if t[:2] == ["StaRuntTips", "SetText"]]
+    if "软件安装完成" not in tips:
+        raise RuntimeError("the install did not succeed: %s" % tips)
+    rows = breakdown(marks, world.phones[0].state()["log"], click, tip)
+    return (tip - click) * 1000, rows, peak_kib(pids)
 
 
 def adb_install_once(world, apk):
@@ -86,48 +184,165 @@ def adb_install_once(world, apk):
     return took
 
 
+def phone_spans(log, since):
+    """[(label, seconds on the phone)] of each shell command and push, in order."""
+    spans, open_at = [], {}
+    for entry in log:
+        if entry["time"] < since - 0.002:
+            continue
+        kind, text = entry["kind"], entry["text"]
+        if kind == "service" and text.startswith("shell:"):
+            open_at["shell"] = (text[len("shell:"):], entry["time"])
+        elif kind == "output" and "shell" in open_at:
+            label, began = open_at.pop("shell")
+            spans.append((label, entry["time"] - began))
+        elif kind == "service" and text == "sync:":
+            open_at["sync"] = entry["time"]
+        elif kind == "sync" and text.startswith("DONE") and "sync" in open_at:
+            spans.append(("push", entry["time"] - open_at.pop("sync")))
+    return spans
+
+
+def short(label):
+    """A phone command as a row label: the command without the temporary file's name."""
+    words = label.split()
+    return " ".join("PATH" if w.startswith("/data/") or w.startswith("/sdcard/") else w
+                    for w in words)
+
+
+def breakdown(marks, log, click, tip):
+    """Rows (label, ms ours, ms on the phone or None) from the click to the tip: each
+    command as our side saw it (request sent to reply read) beside the phone's own time
+    for it, and each stretch between two of our marks that is no phone command."""
+    phone = phone_spans(log, click)
+    rows, last, opened = [], click, None
+    names = {"job start": "click → job thread", "copy end": "copy to temp.apk",
+             "tip shown": "reply → tip shown"}
+    for when, event in marks:
+        if when < click or when > tip or event in ("click", "paint", "copy begin"):
+            continue  # paints run on the window's thread, beside the job
+        if event.startswith("> "):
+            if when - last > 0.0005 or opened is None:
+                rows.append(("  (ours: before %s)" % short(event[2:]), (when - last) * 1000, None))
+            opened = (event[2:], when)
+        elif event.startswith("< ") and opened:
+            label = opened[0]
+            spent = None
+            key = "push" if label == "push" else label.replace("shell:", "", 1)
+            for i, (name, seconds) in enumerate(phone):
+                if name == key:
+                    spent = seconds * 1000
+                    del phone[i]
+                    break
+            rows.append((short(key), (when - opened[1]) * 1000, spent))
+            opened = None
+        else:
+            rows.append((names.get(event, event), (when - last) * 1000, None))
+        last = when
+    return rows
+
+
+def median_rows(all_rows):
+    """Median per row over runs whose rows line up (same labels)."""
+    labels = [r[0] for r in all_rows[0]]
+    same = [rows for rows in all_rows if [r[0] for r in rows] == labels]
+    result = []
+    for i, label in enumerate(labels):
+        ours = statistics.median(rows[i][1] for rows in same)
+        phone = [rows[i][2] for rows in same if rows[i][2] is not None]
+        result.append((label, ours, statistics.median(phone) if phone else None))
+    return result, len(same)
+
+
+def big_apk(scratch):
+    """The real APK with a stored asset of random bytes: more than 18 MB."""
+    path = os.path.join(scratch, "big.apk")
+    shutil.copy(road.APK, path)
+    filler = random.Random(17).randbytes(BIG_FILLER)
+    with zipfile.ZipFile(path, "a") as archive:
+        archive.writestr(zipfile.ZipInfo("assets/filler.bin"), filler,
+                         compress_type=zipfile.ZIP_STORED)
+    return path
+
+
 def report(name, ours, peer, peer_name):
     a, b = statistics.median(ours), statistics.median(peer)
-    print("%-8s ours %7.0f ms   %-20s %7.0f ms   ratio %.2f   (medians of %d)"
-          % (name, a, peer_name, b, a / b, len(ours)))
+    print("  %-22s ours %6.0f ms   %-20s %6.0f ms   ratio %.2f"
+          % (name, a, peer_name, b, a / b))
+    return a / b
+
+
+def print_breakdown(rows, count):
+    print("    breakdown of our install (medians of %d runs; phone = the phone's own time):"
+          % count)
+    for label, ours, phone in rows:
+        extra = "   phone %5.0f ms" % phone if phone is not None else ""
+        print("      %-48s %6.1f ms%s" % (label[:48], ours, extra))
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--build", default=os.path.join(REPO, "build", "win"))
+    parser.add_argument("--only", choices=("shown", "install"))
+    parser.add_argument("--conditions", default="loopback,real-phone costs")
     args = parser.parse_args()
     os.environ["QUOM_BUILD_DIR"] = os.path.abspath(args.build)
-    global road
+    global road, FLOOR
     import road  # noqa: E402 (reads QUOM_BUILD_DIR)
     from window_driver import Display, ProgramFolder
     from world import AdbWorld
-    for needed in (os.path.join(args.build, "app", "quomApkInstaller.exe"), road.POKE):
+    FLOOR = os.path.join(args.build, "bench", "install", "floor_window.exe")
+    for needed in (os.path.join(args.build, "app", "quomApkInstaller.exe"), road.POKE, FLOOR):
         if not os.path.exists(needed):
             sys.exit("no %s: run ./dev build first" % needed)
 
-    with AdbWorld(["modern:Pixel 7"]) as world, ProgramFolder() as folder, Display() as display:
-        env = world.env()
-        shown, reading, badging = [], [], []
-        for _ in range(args.runs):
-            badging.append(badging_once(folder, road.APK))
-            whole, part = shown_once(display, folder, env, road.APK)
-            shown.append(whole)
-            reading.append(part)
+    scratch = tempfile.mkdtemp(prefix="quom-bench-")
+    try:
+        big = big_apk(scratch)
+        with AdbWorld(["modern:Pixel 7"]) as world, ProgramFolder() as folder, \
+                Display() as display:
+            timeline = Timeline(scratch)
+            env = dict(world.env(), QUOM_TIMELINE=timeline.path)
+            print("real APK %s (%d bytes), big APK (%d bytes); %d runs each, alternating"
+                  % (road.PACKAGE, os.path.getsize(road.APK), os.path.getsize(big), args.runs))
+            if args.only in (None, "shown"):
+                floor, shown = [], []
+                for _ in range(args.runs):
+                    floor.append(floor_once(folder, timeline, road.APK, display.env(env)))
+                    shown.append(shown_once(display, folder, timeline, road.APK, env))
+                print("start to shown (loopback)")
+                report("real APK", shown, floor, "floor")
+            if args.only in (None, "install"):
+                install(args, world, folder, display, timeline, env, big)
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
 
-        app = display.start(folder, args=[road.windows_path(road.APK)], env=env)
-        app.wait_trace("StaDev2Install", "SetText", "Pixel 7")
-        hands = road.Hands(display, env, folder)
-        ours, theirs = [], []
-        for _ in range(args.runs):
-            ours.append(install_once(app, hands, world, road.APK))
-            theirs.append(adb_install_once(world, road.APK))
-        size = os.path.getsize(road.APK)
 
-    print("real APK %s (%d bytes), %d runs each, alternating" % (road.PACKAGE, size, args.runs))
-    report("shown", shown, badging, "aapt.exe d badging")
-    report("reading", reading, badging, "aapt.exe d badging")
-    report("install", ours, theirs, "adb install")
+def install(args, world, folder, display, timeline, env, big):
+    app = display.start(folder, args=[road.windows_path(road.APK)], env=env)
+    app.wait_trace("StaDev2Install", "SetText", "Pixel 7")
+    hands = road.Hands(display, env, folder)
+    wanted = args.conditions.split(",")
+    for condition, faults in CONDITIONS:
+        if condition not in wanted:
+            continue
+        world.phones[0].set_faults(**faults)
+        print("install, %s" % condition)
+        for name, apk in (("real APK", road.APK), ("big APK", big)):
+            ours, theirs, all_rows, peaks = [], [], [], []
+            for _ in range(args.runs):
+                took, rows, peak = install_once(app, hands, world, folder, timeline, apk)
+                ours.append(took)
+                all_rows.append(rows)
+                peaks.append(peak)
+                theirs.append(adb_install_once(world, apk))
+            report(name, ours, theirs, "adb install")
+            print("    peak memory during the install: %.1f MiB (median)"
+                  % (statistics.median(peaks) / 1024))
+            print_breakdown(*median_rows(all_rows))
+    world.phones[0].set_faults()
+    app.kill()
 
 
 if __name__ == "__main__":
