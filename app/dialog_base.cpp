@@ -1,5 +1,7 @@
 #include "dialog_base.h"
 
+#include "timeline.h"
+
 namespace {
 
 // The dialog whose window is being created on this thread (the hook has no other way in).
@@ -86,7 +88,9 @@ INT_PTR DialogBase::RunModal(HWND owner) {
 
     bool ownerWasEnabled = owner && IsWindowEnabled(owner);
     if (ownerWasEnabled) EnableWindow(owner, FALSE);
+    TimelineMark("created");
     ShowWindow(hwnd, SW_SHOW);
+    TimelineMark("shown");
     MSG msg;
     while (running_ && GetMessageA(&msg, nullptr, 0, 0) > 0) {
         bool forUs = msg.hwnd == hwnd || IsChild(hwnd, msg.hwnd);

@@ -105,7 +105,7 @@ DWORD WINAPI CquomApkInstallerDlg::JobThread(LPVOID argument) {
 
 void CquomApkInstallerDlg::RunInstallJob() {
     TimelineMark("job start");
-    SendMessageA(hwnd(), UM_SET_BUSY, 1, 0);
+    SendNotifyMessageA(hwnd(), UM_SET_BUSY, 1, 0);
     ShowTip(kInstallingTip, false);
     const std::string source = apkFile;
     const std::string copy = InstallCopyPath(source);
@@ -129,7 +129,7 @@ void CquomApkInstallerDlg::RunInstallJob() {
         outcome =
             apkInfo->InstallWithLocation(installToSdCard != 0, serial, ProgressToWindow(hwnd()));
         TimelineMark("install end");
-        SendMessageA(hwnd(), UM_PUSH_PROGRESS, kPushOver, 0);
+        SendNotifyMessageA(hwnd(), UM_PUSH_PROGRESS, kPushOver, 0);
     }
     apkInfo->apkPath = apkFile;
     if (madeCopy) DeleteFileA(copy.c_str());
@@ -139,7 +139,6 @@ void CquomApkInstallerDlg::RunInstallJob() {
     } else {
         ShowOutcomeTip(InstallOutcomeTip(outcome));
         // Read again so the caption reflects the phone; the outcome stays on the tip line.
-        TimelineMark("tip shown");
         if (outcome == kSucceeded || outcome == kInstalledWithoutExpansions)
             SendMessageA(hwnd(), UM_RELOAD_APK, 1, 0);
     }

@@ -7,6 +7,7 @@
 
 #include "resource.h"
 #include "shared_instance.h"
+#include "timeline.h"
 
 CRITICAL_SECTION jobLock;
 
@@ -108,18 +109,24 @@ void CquomApkInstallerDlg::OnMenuItem(int id) {
 void CquomApkInstallerDlg::ShowTip(const char* text, bool showLink) {
     if (!staRuntTips) return;
     char* copy = _strdup(text);
-    SendMessageA(hwnd(), UM_SHOW_TIP, reinterpret_cast<WPARAM>(copy), showLink ? 1 : 0);
+    // Not waited for from a worker: the window may be busy painting, and a job
+    // has no reason to stand still meanwhile. Sent messages keep their order, and
+    // on the window's own thread this still runs at once.
+    SendNotifyMessageA(hwnd(), UM_SHOW_TIP, reinterpret_cast<WPARAM>(copy), showLink ? 1 : 0);
 }
 
 void CquomApkInstallerDlg::ShowOutcomeTip(const char* text) {
     if (!staRuntTips) return;
-    SendMessageA(hwnd(), UM_SHOW_TIP, reinterpret_cast<WPARAM>(_strdup(text)), UM_SHOW_TIP_OUTCOME);
+    // As ShowTip: not waited for.
+    SendNotifyMessageA(hwnd(), UM_SHOW_TIP, reinterpret_cast<WPARAM>(_strdup(text)),
+                       UM_SHOW_TIP_OUTCOME);
 }
 
 void CquomApkInstallerDlg::OnShowTip(char* text, LPARAM kind) {
     const bool showLink = kind == 1;
     tipIsOutcome_ = kind == UM_SHOW_TIP_OUTCOME;
     if (staRuntTips && text) skin_->SetText(staRuntTips, text);
+    if (text) TimelineMark("tip");
     free(text);  // the message owns the text, shown or not
     if (staTipsUrl) skin_->SetVisible(staTipsUrl, showLink ? kSkinTrue : kSkinFalse, kSkinTrue, kSkinFalse);
 }

@@ -90,6 +90,7 @@ LRESULT SkinWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_PAINT: {
             if (IsIconic(hwnd_)) break;
             PAINTSTRUCT ps;
+            TimelineMark("paint begin");
             HDC dc = BeginPaint(hwnd_, &ps);
             Paint(dc);
             EndPaint(hwnd_, &ps);

@@ -163,7 +163,7 @@ def install_once(app, hands, world, folder, timeline, apk):
     reset_peak(pids)
     since = time.time()
     app.click("BtnInstall")
-    tip = timeline.wait("tip shown", since=since)
+    tip = timeline.wait("tip", since=since, after_event="install end")
     timeline.wait("idle", since=since)  # idle before the next run
     marks = timeline.marks(since)
     click = next(t for t, e in marks if e == "click")
@@ -217,10 +217,12 @@ def breakdown(marks, log, click, tip):
     phone = phone_spans(log, click)
     rows, last, opened = [], click, None
     names = {"job start": "click → job thread", "copy end": "copy to temp.apk",
-             "tip shown": "reply → tip shown"}
+             "tip": "reply → tip shown"}
     for when, event in marks:
         if when < click or when > tip or event in ("click", "paint", "copy begin"):
             continue  # paints run on the window's thread, beside the job
+        if event == "tip" and when != tip:
+            continue  # "正在安装软件...", shown beside the job
         if event.startswith("> "):
             if when - last > 0.0005 or opened is None:
                 rows.append(("  (ours: before %s)" % short(event[2:]), (when - last) * 1000, None))
