@@ -3,6 +3,7 @@
 // through. The main window owns the only instance. Narrow text is the ANSI code page.
 #pragma once
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -39,6 +40,9 @@ public:
     // The APK that aapt reads and the icon comes from: apkPath, or for a bundle
     // (.apks, .xapk, .apkm) its base APK taken out into a scratch folder.
     const std::string& ReadPath() const { return basePath_.empty() ? apkPath : basePath_; }
+    // Runs aapt.exe on `apk` on a thread of its own while start-up does other work;
+    // the first ReadBadging of that same tool and file takes its output.
+    void StartEarlyBadging(const std::string& tool, const std::string& apk);
     std::string Utf8ToAnsi(const char* bytes, size_t length) const;
 
     // The catalogue; the constructor calls both, general table first.
@@ -126,6 +130,8 @@ private:
     std::string basePath_;
 
     std::mutex adbMutex_;
+    std::string earlyCommand_;
+    std::future<std::string> earlyOutput_;
     // Guards the vector itself so CopyPhones can copy it without `lock`, never
     // waiting on a phone; held only for the copy or one change.
     mutable std::mutex phonesMutex_;

@@ -17,9 +17,22 @@ void ApkInfo::LoadAllPermissions() { FillGeneralPermissions(allPermissions); }
 
 void ApkInfo::LoadRiskyPermissions() { FillRiskyPermissions(riskyPermissions); }
 
-std::string ApkInfo::BuildBadgingCommand() const {
-    if (ReadPath().empty() || toolPath.empty()) return "";
-    return toolPath + " d badging \"" + ReadPath() + "\"";
+namespace {
+
+std::string BadgingCommand(const std::string& tool, const std::string& apk) {
+    if (apk.empty() || tool.empty()) return "";
+    return tool + " d badging \"" + apk + "\"";
+}
+
+}  // namespace
+
+std::string ApkInfo::BuildBadgingCommand() const { return BadgingCommand(toolPath, ReadPath()); }
+
+void ApkInfo::StartEarlyBadging(const std::string& tool, const std::string& apk) {
+    earlyCommand_ = BadgingCommand(tool, apk);
+    if (earlyCommand_.empty()) return;
+    const std::string command = earlyCommand_;
+    earlyOutput_ = std::async(std::launch::async, [command] { return CaptureOutput(command.c_str()); });
 }
 
 std::string ApkInfo::Utf8ToAnsi(const char* bytes, size_t length) const {
@@ -48,7 +61,13 @@ void ApkInfo::ReadBadging() {
         ClearReading();
         return;
     }
-    std::string out = CaptureOutput(BuildBadgingCommand().c_str());
+    const std::string command = BuildBadgingCommand();
+    std::string out;
+    if (earlyOutput_.valid() && command == earlyCommand_) {
+        out = earlyOutput_.get();  // once: a later reading runs the tool afresh
+    } else {
+        out = CaptureOutput(command.c_str());
+    }
     if (!out.empty()) out = Utf8ToAnsi(out.data(), out.size());
     if (IsDumpFailure(out)) {
         ClearReading();

@@ -16,7 +16,9 @@ CquomApkInstallerDlg::CquomApkInstallerDlg(SkinSurface* skin)
       appIcon(LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINFRAME))),
       aboutBox(skin),
       apkInfo(std::make_unique<ApkInfo>()),
-      skin_(skin) {}
+      skin_(skin) {
+    StartEarlyReading();
+}
 
 void CquomApkInstallerDlg::FindControls() {
     struct Binding {

@@ -67,7 +67,8 @@ public:
     std::uint8_t installToSdCard = 0;
     int busy = 0;
 
-    // Start-up (startup.cpp).
+    // Start-up (startup_steps.cpp).
+    void StartEarlyReading();
     void TakeCommandLineApk();
     bool CheckTools();
 

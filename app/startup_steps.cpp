@@ -75,6 +75,18 @@ bool CquomApkInstallerDlg::CheckSingleInstance() {
     return false;
 }
 
+// aapt.exe is the slowest step before the window shows: start it now, while the
+// window is made, with the same tool and file TakeCommandLineApk and CheckTools
+// will settle on. A later copy only hands its path over, so it reads nothing.
+void CquomApkInstallerDlg::StartEarlyReading() {
+    if (__argc < 2 || g_sharedInstance.mainWindow != nullptr) return;
+    std::string tail = CommandLineTail();
+    if (GetFileAttributesA(tail.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+    // A bundle's base APK must first be taken out of it; that reading stays as it is.
+    if (BundleKindOf(tail) != BundleKind::kNone) return;
+    apkInfo->StartEarlyBadging(ProgramFolder() + "aapt.exe", tail);
+}
+
 void CquomApkInstallerDlg::TakeCommandLineApk() {
     if (__argc < 2) return;
     std::string tail = CommandLineTail();

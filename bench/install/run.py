@@ -219,7 +219,7 @@ def breakdown(marks, log, click, tip):
     names = {"job start": "click → job thread", "copy end": "copy to temp.apk",
              "tip": "reply → tip shown"}
     for when, event in marks:
-        if when < click or when > tip or event in ("click", "paint", "copy begin"):
+        if when < click or when > tip or event in ("click", "paint", "paint begin", "copy begin"):
             continue  # paints run on the window's thread, beside the job
         if event == "tip" and when != tip:
             continue  # "正在安装软件...", shown beside the job
