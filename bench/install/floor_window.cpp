@@ -58,10 +58,11 @@ LRESULT CALLBACK FloorProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// A window program like the installer, so that Wine starts both the same way.
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     TimelineMark("start");
-    if (argc != 3) return 2;
-    if (!RunBadging(argv[1], argv[2])) return 1;
+    if (__argc != 3) return 2;
+    if (!RunBadging(__argv[1], __argv[2])) return 1;
     TimelineMark("apk shown");
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = FloorProc;
