@@ -49,6 +49,17 @@ public:
     // 0 when a server answers or was started, -1 otherwise.
     virtual int EnsureServer();
 
+    // The three steps of Install, for a caller that runs other exchanges beside
+    // them. Push: empty text on success with the phone's temporary path in `remote`,
+    // else the failure text Install returns.
+    std::string PushForInstall(const std::string& serial, const std::string& localPath,
+                               bool internal, const PushProgress& progress,
+                               std::string* remote);
+    // The package manager with its fallbacks; the last reply.
+    std::string RunPackageManager(const std::string& serial, const std::string& remote,
+                                  bool internal);
+    void RemoveTemporary(const std::string& serial, const std::string& remote);
+
     virtual ~AdbHelper() = default;
 
 private:

@@ -53,16 +53,30 @@ bool AdbHelper::UninstallPackage(const std::string& serial, const std::string& p
 
 std::string AdbHelper::Install(const std::string& serial, const std::string& localPath,
                                bool internal, const PushProgress& progress) {
-    std::string remote = TemporaryApkPath(GetTickCount(), internal);
-    {
-        std::lock_guard<std::mutex> pushing(sync_push_lock());
-        set_transport_serial(serial);
-        TimelineMark("> push");
-        if (sync_push(remote.c_str(), localPath.c_str(), progress) != 0) {
-            return "sync file failed:" + localPath;
-        }
-        TimelineMark("< push");
+    std::string remote;
+    std::string failure = PushForInstall(serial, localPath, internal, progress, &remote);
+    if (!failure.empty()) return failure;
+    std::string reply = RunPackageManager(serial, remote, internal);
+    RemoveTemporary(serial, remote);
+    return reply;
+}
+
+std::string AdbHelper::PushForInstall(const std::string& serial, const std::string& localPath,
+                                      bool internal, const PushProgress& progress,
+                                      std::string* remote) {
+    *remote = TemporaryApkPath(GetTickCount(), internal);
+    std::lock_guard<std::mutex> pushing(sync_push_lock());
+    set_transport_serial(serial);
+    TimelineMark("> push");
+    if (sync_push(remote->c_str(), localPath.c_str(), progress) != 0) {
+        return "sync file failed:" + localPath;
     }
+    TimelineMark("< push");
+    return "";
+}
+
+std::string AdbHelper::RunPackageManager(const std::string& serial, const std::string& remote,
+                                         bool internal) {
     std::string reply;
     for (InstallStep step = InstallStep::kWithMakerOption; step != InstallStep::kDone;
          step = NextInstallStep(step, reply, internal)) {
@@ -71,8 +85,11 @@ std::string AdbHelper::Install(const std::string& serial, const std::string& loc
         reply = Shell(serial, request);
         TimelineMark(("< " + request).c_str());
     }
+    return reply;
+}
+
+void AdbHelper::RemoveTemporary(const std::string& serial, const std::string& remote) {
     TimelineMark(("> " + RemoveRequest(remote)).c_str());
     Shell(serial, RemoveRequest(remote));
     TimelineMark(("< " + RemoveRequest(remote)).c_str());
-    return reply;
 }

@@ -100,10 +100,12 @@ public:
 private:
     // Every call into `adb` goes through these, one at a time: the device link keeps
     // process-wide state (transport serial, push buffers) that calls must not share.
+    // Only an install overlaps its own exchanges (one push, the rest shell commands
+    // with a socket each), holding adbMutex_ throughout.
     std::string AdbShell(const std::string& serial, const std::string& service);
+    std::vector<DeviceEntry> AdbListDevices();
     std::string AdbInstall(const std::string& serial, const std::string& localPath, bool internal,
                            const PushProgress& progress);
-    std::vector<DeviceEntry> AdbListDevices();
     std::string AdbInstallSession(const std::string& serial, const std::vector<SessionApk>& apks,
                                   bool internal, const PushProgress& progress);
     bool AdbPushFile(const std::string& serial, const std::string& localPath,
@@ -120,6 +122,20 @@ private:
     BundleProblem CheckSplitsAgree(const std::vector<SessionApk>& apks);
     bool PushExpansions(const BundleLayout& layout, const std::string& serial, uint64_t doneBefore,
                         uint64_t total, const PushProgress& progress);
+
+    // The location read, and set when it differs from the one wanted, through `shell`.
+    struct LocationChange {
+        LocationForm form = LocationForm::kUnknown;
+        int previous = -1;
+        bool changed = false;
+    };
+    LocationChange ChangeLocation(bool toSdCard,
+                                  const std::function<std::string(const std::string&)>& shell);
+    // The install of one APK, whose own exchanges run beside each other while it
+    // holds adbMutex_; ShellBeside is a shell command of that install.
+    std::string InstallBesideLocation(bool toSdCard, const std::string& serial,
+                                      const PushProgress& progress);
+    std::string ShellBeside(const std::string& serial, const std::string& service);
 
     void ClearReading();
     void ReadSizeText();

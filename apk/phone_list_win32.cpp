@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <future>
+
 #include "apk_info.h"
 #include "install_outcome.h"
 #include "text_codec.h"
@@ -147,22 +149,34 @@ void ApkInfo::QueryInstalledState() {
     installState = InstalledStateFromReply(reply, versionCode, !apkPath.empty());
 }
 
+std::string ApkInfo::ShellBeside(const std::string& serial, const std::string& service) {
+    TimelineMark(("> " + service).c_str());
+    std::string reply = adb.Shell(serial, service);
+    TimelineMark(("< " + service).c_str());
+    return reply;
+}
+
+ApkInfo::LocationChange ApkInfo::ChangeLocation(
+    bool toSdCard, const std::function<std::string(const std::string&)>& shell) {
+    LocationChange change;
+    if (ReadHyphenatedLocation(shell(kGetLocationHyphenated), &change.previous)) {
+        change.form = LocationForm::kHyphenated;
+    } else if (ReadJoinedLocation(shell(kGetLocationJoined), &change.previous)) {
+        change.form = LocationForm::kJoined;
+    }
+    if (change.form != LocationForm::kUnknown && change.previous != WantedLocation(toSdCard)) {
+        shell(SetLocationRequest(change.form, WantedLocation(toSdCard)));
+        change.changed = true;
+    }
+    return change;
+}
+
 std::string ApkInfo::WithInstallLocation(bool toSdCard, const std::string& serial,
                                          const std::function<std::string()>& install) {
-    LocationForm form = LocationForm::kUnknown;
-    int current = -1;
-    if (ReadHyphenatedLocation(AdbShell(serial, kGetLocationHyphenated), &current)) {
-        form = LocationForm::kHyphenated;
-    } else if (ReadJoinedLocation(AdbShell(serial, kGetLocationJoined), &current)) {
-        form = LocationForm::kJoined;
-    }
-    bool changed = false;
-    if (form != LocationForm::kUnknown && current != WantedLocation(toSdCard)) {
-        AdbShell(serial, SetLocationRequest(form, WantedLocation(toSdCard)));
-        changed = true;
-    }
+    const LocationChange change = ChangeLocation(
+        toSdCard, [&](const std::string& service) { return AdbShell(serial, service); });
     std::string reply = install();
-    if (changed) AdbShell(serial, SetLocationRequest(form, current));
+    if (change.changed) AdbShell(serial, SetLocationRequest(change.form, change.previous));
     return reply;
 }
 
@@ -170,7 +184,35 @@ int ApkInfo::InstallWithLocation(bool toSdCard, const std::string& serial,
                                  const PushProgress& progress) {
     if (BundleKindOf(apkPath) != BundleKind::kNone)
         return InstallBundle(toSdCard, serial, progress);
-    std::string reply = WithInstallLocation(
-        toSdCard, serial, [&] { return AdbInstall(serial, apkPath, !toSdCard, progress); });
-    return static_cast<int>(ClassifyInstallReply(reply));
+    return static_cast<int>(ClassifyInstallReply(InstallBesideLocation(toSdCard, serial, progress)));
+}
+
+// The location is read and set while the APK is pushed, and put back while the
+// pushed copy is removed: neither exchange needs the other, and each costs a
+// whole package-manager start on a real phone. The package manager runs only
+// once the location is set. Shell exchanges keep their socket per call, so they
+// may run beside the push; other callers stay out for the whole install.
+std::string ApkInfo::InstallBesideLocation(bool toSdCard, const std::string& serial,
+                                           const PushProgress& progress) {
+    std::lock_guard<std::mutex> one(adbMutex_);
+    std::future<LocationChange> setting = std::async(std::launch::async, [this, serial, toSdCard] {
+        return ChangeLocation(toSdCard, [this, &serial](const std::string& service) {
+            return ShellBeside(serial, service);
+        });
+    });
+    const bool internal = !toSdCard;
+    std::string remote;
+    std::string reply = adb.PushForInstall(serial, apkPath, internal, progress, &remote);
+    const LocationChange change = setting.get();
+    const bool pushed = reply.empty();
+    if (pushed) reply = adb.RunPackageManager(serial, remote, internal);
+    std::future<void> restoring;
+    if (change.changed) {
+        restoring = std::async(std::launch::async, [this, serial, change] {
+            ShellBeside(serial, SetLocationRequest(change.form, change.previous));
+        });
+    }
+    if (pushed) adb.RemoveTemporary(serial, remote);
+    if (restoring.valid()) restoring.wait();
+    return reply;
 }

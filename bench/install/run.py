@@ -211,11 +211,12 @@ def short(label):
 
 
 def breakdown(marks, log, click, tip):
-    """Rows (label, ms ours, ms on the phone or None) from the click to the tip: each
-    command as our side saw it (request sent to reply read) beside the phone's own time
-    for it, and each stretch between two of our marks that is no phone command."""
+    """Rows (label, ms from the click to its start, ms it took, ms on the phone or None):
+    each phone command and the push as our side saw it (request sent to reply read)
+    beside the phone's own time for it, and the job's own steps. Commands that run
+    beside each other show as rows whose spans overlap."""
     phone = phone_spans(log, click)
-    rows, last, opened = [], click, None
+    rows, opened, last = [], {}, click
     names = {"job start": "click → job thread", "copy end": "copy to temp.apk",
              "tip": "reply → tip shown"}
     for when, event in marks:
@@ -224,36 +225,38 @@ def breakdown(marks, log, click, tip):
         if event == "tip" and when != tip:
             continue  # "正在安装软件...", shown beside the job
         if event.startswith("> "):
-            if when - last > 0.0005 or opened is None:
-                rows.append(("  (ours: before %s)" % short(event[2:]), (when - last) * 1000, None))
-            opened = (event[2:], when)
-        elif event.startswith("< ") and opened:
-            label = opened[0]
+            opened[event[2:]] = when
+        elif event.startswith("< ") and event[2:] in opened:
+            label = event[2:]
+            began = opened.pop(label)
+            key = label[len("shell:"):] if label.startswith("shell:") else label
             spent = None
-            key = "push" if label == "push" else label.replace("shell:", "", 1)
             for i, (name, seconds) in enumerate(phone):
                 if name == key:
                     spent = seconds * 1000
                     del phone[i]
                     break
-            rows.append((short(key), (when - opened[1]) * 1000, spent))
-            opened = None
+            rows.append((short(key), (began - click) * 1000, (when - began) * 1000, spent))
+            last = max(last, when)
         else:
-            rows.append((names.get(event, event), (when - last) * 1000, None))
-        last = when
+            rows.append((names.get(event, event), (last - click) * 1000, (when - last) * 1000,
+                         None))
+            last = when
     return rows
 
 
 def median_rows(all_rows):
-    """Median per row over runs whose rows line up (same labels)."""
-    labels = [r[0] for r in all_rows[0]]
-    same = [rows for rows in all_rows if [r[0] for r in rows] == labels]
+    """Median per row label over the runs (commands that run beside each other may
+    finish in either order), in the order of the first run."""
     result = []
-    for i, label in enumerate(labels):
-        ours = statistics.median(rows[i][1] for rows in same)
-        phone = [rows[i][2] for rows in same if rows[i][2] is not None]
-        result.append((label, ours, statistics.median(phone) if phone else None))
-    return result, len(same)
+    for label in [r[0] for r in all_rows[0]]:
+        found = [next(r for r in rows if r[0] == label) for rows in all_rows
+                 if any(r[0] == label for r in rows)]
+        phone = [r[3] for r in found if r[3] is not None]
+        result.append((label, statistics.median(r[1] for r in found),
+                       statistics.median(r[2] for r in found),
+                       statistics.median(phone) if phone else None))
+    return result, len(all_rows)
 
 
 def big_apk(scratch):
@@ -275,11 +278,11 @@ def report(name, ours, peer, peer_name):
 
 
 def print_breakdown(rows, count):
-    print("    breakdown of our install (medians of %d runs; phone = the phone's own time):"
-          % count)
-    for label, ours, phone in rows:
+    print("    breakdown of our install (medians of %d runs; from = ms after the click;"
+          " phone = the phone's own time):" % count)
+    for label, began, took, phone in rows:
         extra = "   phone %5.0f ms" % phone if phone is not None else ""
-        print("      %-48s %6.1f ms%s" % (label[:48], ours, extra))
+        print("      %-40s from %6.1f  took %6.1f ms%s" % (label[:40], began, took, extra))
 
 
 def main():

@@ -45,6 +45,32 @@ std::vector<std::string> Services(Phone phone) {
     return services;
 }
 
+// Where the first service starting with `prefix` stands in `sent` (its size: none).
+size_t Position(const std::vector<std::string>& sent, const std::string& prefix) {
+    for (size_t i = 0; i < sent.size(); ++i) {
+        if (sent[i].compare(0, prefix.size(), prefix) == 0) return i;
+    }
+    return sent.size();
+}
+
+// The orders an install must keep: the location is read before it is set and set
+// before the package manager runs; it is put back, and the pushed copy removed,
+// only after the package manager has answered. The push runs beside the reading
+// and setting, and the removal beside the restore, so nothing else is fixed.
+void ExpectInstallOrder(const std::vector<std::string>& sent, const std::string& get,
+                        const std::string& set, const std::string& restore) {
+    const size_t n = sent.size();
+    const size_t lastInstall = n - 1 - Position({sent.rbegin(), sent.rend()}, "shell:pm install");
+    ASSERT_LT(Position(sent, "shell:pm install"), n);
+    EXPECT_LT(Position(sent, get), Position(sent, set));
+    EXPECT_LT(Position(sent, set), Position(sent, "shell:pm install"));
+    EXPECT_LT(Position(sent, "sync:"), Position(sent, "shell:pm install"));
+    ASSERT_LT(Position(sent, restore), n);
+    EXPECT_GT(Position(sent, restore), lastInstall);
+    EXPECT_GT(Position(sent, "shell:rm "), lastInstall);
+    EXPECT_LT(Position(sent, "shell:rm "), n);
+}
+
 class PhoneListTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -191,19 +217,30 @@ TEST_F(PhoneListTest, Install_HyphenatedFormSetsThenRestores) {
     size_t mark = Services(kModern).size();
     EXPECT_EQ(info.InstallWithLocation(true, Serial(kModern)),
               static_cast<int>(InstallOutcome::Succeeded));
-    std::vector<std::string> sent = ServicesSince(kModern, mark);
-    ASSERT_GE(sent.size(), 4u);
-    EXPECT_EQ(sent[0], "shell:pm get-install-location");
-    EXPECT_EQ(sent[1], "shell:pm set-install-location 2");
-    EXPECT_EQ(sent.back(), "shell:pm set-install-location 0");
+    ExpectInstallOrder(ServicesSince(kModern, mark), "shell:pm get-install-location",
+                       "shell:pm set-install-location 2", "shell:pm set-install-location 0");
     EXPECT_EQ(Location(kModern), 0);
 
     mark = Services(kModern).size();
     EXPECT_EQ(info.InstallWithLocation(false, Serial(kModern)),
               static_cast<int>(InstallOutcome::Succeeded));
-    sent = ServicesSince(kModern, mark);
-    EXPECT_EQ(sent[1], "shell:pm set-install-location 1");
+    ExpectInstallOrder(ServicesSince(kModern, mark), "shell:pm get-install-location",
+                       "shell:pm set-install-location 1", "shell:pm set-install-location 0");
+    EXPECT_EQ(Location(kModern), 0);
+}
+
+// The location is set beside the push; a push that fails still gets it put back.
+TEST_F(PhoneListTest, Install_FailedPushStillRestoresTheLocation) {
+    info.apkPath = testenv::RealApkPath() + ".missing";
+    size_t mark = Services(kModern).size();
+    EXPECT_EQ(info.InstallWithLocation(true, Serial(kModern)),
+              static_cast<int>(InstallOutcome::Unrecognised));
+    std::vector<std::string> sent = ServicesSince(kModern, mark);
+    EXPECT_LT(Position(sent, "shell:pm set-install-location 2"), sent.size());
     EXPECT_EQ(sent.back(), "shell:pm set-install-location 0");
+    EXPECT_EQ(Position(sent, "shell:pm install"), sent.size());
+    EXPECT_EQ(Position(sent, "shell:rm "), sent.size());
+    EXPECT_EQ(Location(kModern), 0);
 }
 
 TEST_F(PhoneListTest, Install_NoLocationCommandWhenItMatches) {
@@ -213,8 +250,7 @@ TEST_F(PhoneListTest, Install_NoLocationCommandWhenItMatches) {
     EXPECT_EQ(info.InstallWithLocation(true, Serial(kModern)),
               static_cast<int>(InstallOutcome::Succeeded));
     std::vector<std::string> sent = ServicesSince(kModern, mark);
-    ASSERT_FALSE(sent.empty());
-    EXPECT_EQ(sent[0], "shell:pm get-install-location");
+    EXPECT_LT(Position(sent, "shell:pm get-install-location"), sent.size());
     for (const std::string& service : sent) {
         EXPECT_EQ(service.find("set-install-location"), std::string::npos) << service;
     }
@@ -228,11 +264,10 @@ TEST_F(PhoneListTest, Install_JoinedFormOnOldPhones) {
     EXPECT_EQ(info.InstallWithLocation(false, Serial(kGingerbread)),
               static_cast<int>(InstallOutcome::OlderSdk));
     std::vector<std::string> sent = ServicesSince(kGingerbread, mark);
-    ASSERT_GE(sent.size(), 5u);
-    EXPECT_EQ(sent[0], "shell:pm get-install-location");
-    EXPECT_EQ(sent[1], "shell:pm getInstallLocation");
-    EXPECT_EQ(sent[2], "shell:pm setInstallLocation 1");
-    EXPECT_EQ(sent.back(), "shell:pm setInstallLocation 0");
+    ExpectInstallOrder(sent, "shell:pm getInstallLocation", "shell:pm setInstallLocation 1",
+                       "shell:pm setInstallLocation 0");
+    EXPECT_LT(Position(sent, "shell:pm get-install-location"),
+              Position(sent, "shell:pm getInstallLocation"));
 }
 
 TEST_F(PhoneListTest, Install_OfflinePhoneGetsNoCommand) {
