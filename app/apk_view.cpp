@@ -118,6 +118,7 @@ void CquomApkInstallerDlg::LoadAndShowApk(bool keepTip) {
         // this package's: write it afresh, and show no picture when there is none.
         DeleteFileA(icon.c_str());
         info.ExtractIcon(icon);
+        TimelineMark("icon extracted");
         if (!FileExists(icon)) icon.clear();
     });
     reading_ = false;
@@ -148,7 +149,9 @@ void CquomApkInstallerDlg::LoadAndShowApk(bool keepTip) {
         skin_->SetVisible(logoApkIco, kSkinFalse, kSkinTrue, kSkinFalse);
     }
     ShowIcon();
+    TimelineMark("icon shown");
     FillRiskyPermissions();
+    TimelineMark("list filled");
     // A bundle that cannot be installed says why, in place of the general sentence.
     if (info.bundleProblem != BundleProblem::kNone)
         tip(InstallOutcomeTip(static_cast<int>(BundleProblemOutcome(info.bundleProblem))));

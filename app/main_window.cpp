@@ -64,7 +64,9 @@ LRESULT CquomApkInstallerDlg::OnCreate(UINT message, WPARAM wParam, LPARAM lPara
     DragAcceptFiles(hwnd(), TRUE);
     root = skin_ ? skin_->AttachWindow("DuiQuomInstallerMain", hwnd()) : nullptr;
     if (root) FindControls();
+    TimelineMark("controls found");
     ApplyDefaultInstallerSetting();
+    TimelineMark("association applied");
     ReadSuitePath();
     StartUsageReport();
     return 0;

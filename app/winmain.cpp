@@ -19,6 +19,7 @@ public:
             snprintf(dui, sizeof dui, "%squomApkInstaller.dui", "");
             snprintf(skn, sizeof skn, "%squomApkInstaller.skn", "");
             skin_ = OpenSkinA(dui, skn, 0, 0, 0);
+            TimelineMark("skin open");
         }
         if (!skin_) {
             // Without the skin there is nothing to draw: say which files are missing.

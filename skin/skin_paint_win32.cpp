@@ -194,12 +194,34 @@ std::u16string Painter::Fitted(Graphics& g, Font& font, const std::u16string& te
     return text.substr(0, lo) + u"\u2026";
 }
 
+void Painter::PrepareFonts() {
+    if (preparing_.valid() || !fonts_.fonts.empty()) return;
+    const SkinDoc* doc = &doc_;
+    preparing_ = std::async(std::launch::async, [doc] {
+        Fonts made;
+        for (const auto& named : doc->fonts) MakeFont(*doc, named.first, made);
+        return made;
+    });
+}
+
+void Painter::TakePreparedFonts() {
+    if (!preparing_.valid()) return;
+    Fonts made = preparing_.get();
+    for (auto& family : made.families) fonts_.families.insert(std::move(family));
+    for (auto& font : made.fonts) fonts_.fonts.insert(std::move(font));
+}
+
 Font& Painter::FontFor(const std::string& requested) {
+    TakePreparedFonts();
     const std::string name = requested.empty() ? "default" : requested;
-    auto cached = fonts_.find(name);
-    if (cached != fonts_.end()) return *cached->second;
-    auto def = doc_.fonts.find(name);
-    if (def == doc_.fonts.end()) def = doc_.fonts.find("default");
+    auto cached = fonts_.fonts.find(name);
+    if (cached != fonts_.fonts.end()) return *cached->second;
+    return MakeFont(doc_, name, fonts_);
+}
+
+Font& Painter::MakeFont(const SkinDoc& doc, const std::string& name, Fonts& into) {
+    auto def = doc.fonts.find(name);
+    if (def == doc.fonts.end()) def = doc.fonts.find("default");
     const FontDef& f = def->second;
     // The first face that this system has; else its generic sans serif.
     std::unique_ptr<FontFamily> family;
@@ -215,8 +237,8 @@ Font& Painter::FontFor(const std::string& requested) {
     if (f.underline) style |= FontStyleUnderline;
     auto font = std::make_unique<Font>(family.get(), f.size, style, UnitPixel);
     Font& out = *font;
-    families_[name] = std::move(family);
-    fonts_[name] = std::move(font);
+    into.families[name] = std::move(family);
+    into.fonts[name] = std::move(font);
     return out;
 }
 

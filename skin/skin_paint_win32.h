@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,6 +29,11 @@ public:
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
 
+    // Starts making every font of the skin on a thread of its own: a window that
+    // has other start-up work meanwhile finds them ready at its first paint (the
+    // first font look-ups are slow, tens of milliseconds under Wine).
+    void PrepareFonts();
+
     // Paints the whole client area (w by h) of the tree onto `target`.
     void Paint(HDC target, SkinTree& tree, int w, int h);
 
@@ -46,11 +52,18 @@ private:
     static std::u16string Fitted(Gdiplus::Graphics& g, Gdiplus::Font& font,
                                  const std::u16string& text, float width);
     Gdiplus::Font& FontFor(const std::string& name);
+    struct Fonts {
+        std::map<std::string, std::unique_ptr<Gdiplus::FontFamily>> families;
+        std::map<std::string, std::unique_ptr<Gdiplus::Font>> fonts;
+    };
+    // Makes the font the skin names `name` (its default when it names none) into `into`.
+    static Gdiplus::Font& MakeFont(const SkinDoc& doc, const std::string& name, Fonts& into);
+    void TakePreparedFonts();
     std::uint32_t ColorNamed(const char* name, std::uint32_t fallback) const;
 
     const SkinDoc& doc_;
-    std::map<std::string, std::unique_ptr<Gdiplus::FontFamily>> families_;
-    std::map<std::string, std::unique_ptr<Gdiplus::Font>> fonts_;
+    Fonts fonts_;
+    std::future<Fonts> preparing_;
     std::unique_ptr<Buffer> buffer_;
 };
 

@@ -34,6 +34,7 @@ SkinWindow* SkinWindow::Attach(RealSkin& owner, HWND hwnd, std::shared_ptr<const
                        GetWindowLongW(hwnd, GWL_EXSTYLE));
     SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    w->painter_.PrepareFonts();
     w->Invalidate();
     return w;
 }

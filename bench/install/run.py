@@ -92,12 +92,16 @@ def floor_once(folder, timeline, apk, env):
 
 
 def shown_once(display, folder, timeline, apk, env):
+    """Without the skin's test trace, which the floor does not write either."""
     start = time.time()
-    app = display.start(folder, args=[road.windows_path(apk)], env=env)
+    process = subprocess.Popen([road.WINE_RUN, folder.exe, road.windows_path(apk)],
+                               cwd=folder.path, env=display.env(env),
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         return (first_paint_after_apk(timeline, start) - start) * 1000
     finally:
-        app.kill()
+        process.kill()
+        process.wait()
         wait_gone(folder)
 
 
