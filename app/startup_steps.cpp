@@ -138,7 +138,10 @@ BOOL CquomApkInstallerDlg::OnInitDialog() {
     SendMessageA(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(appIcon));
     SetWindowTextA(hwnd(), "quomAPK安装器");
     if (ok) StartPhoneSearch();
-    if (!RegisterDeviceNotifications()) {
+    TimelineMark("search started");
+    bool registered = RegisterDeviceNotifications();
+    TimelineMark("notifications registered");
+    if (!registered) {
         MessageBoxA(hwnd(), "RegisterDeviceNotificationFailed", ProgramName().c_str(), MB_OK);
         return FALSE;
     }
