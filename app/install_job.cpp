@@ -31,9 +31,11 @@ std::string InstallCopyPath(const std::string& source) {
     return ProgramFolder() + "temp" + (bundle ? extension : std::string(".apk"));
 }
 
-// Hands the push's progress to the window. The message is sent without waiting:
-// the push holds the device link meanwhile, and a window that is itself waiting
-// for the link (a device arrival polls the phone list) must not stop the push.
+// Hands the push's progress to the window. The message is posted, not waited
+// for: the push holds the device link meanwhile, and a window that is itself
+// waiting for the link (a device arrival polls the phone list) must not stop the
+// push. Posted, the bar's updates also never hold up a tip, which is sent and so
+// handled first, however many updates a fast push has queued.
 PushProgress ProgressToWindow(HWND window) {
     auto last = std::make_shared<int>(-kProgressStep);
     return [window, last](uint64_t sent, uint64_t total) {
@@ -41,7 +43,7 @@ PushProgress ProgressToWindow(HWND window) {
         if (perMille < *last + kProgressStep && perMille != 1000) return;
         if (perMille == *last) return;
         *last = perMille;
-        SendNotifyMessageA(window, UM_PUSH_PROGRESS, static_cast<WPARAM>(perMille), 0);
+        PostMessageA(window, UM_PUSH_PROGRESS, static_cast<WPARAM>(perMille), 0);
     };
 }
 
@@ -129,7 +131,7 @@ void CquomApkInstallerDlg::RunInstallJob() {
         outcome =
             apkInfo->InstallWithLocation(installToSdCard != 0, serial, ProgressToWindow(hwnd()));
         TimelineMark("install end");
-        SendNotifyMessageA(hwnd(), UM_PUSH_PROGRESS, kPushOver, 0);
+        PostMessageA(hwnd(), UM_PUSH_PROGRESS, kPushOver, 0);  // after every update
     }
     apkInfo->apkPath = apkFile;
     if (madeCopy) DeleteFileA(copy.c_str());
