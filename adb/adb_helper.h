@@ -53,8 +53,7 @@ public:
     // them. Push: empty text on success with the phone's temporary path in `remote`,
     // else the failure text Install returns.
     std::string PushForInstall(const std::string& serial, const std::string& localPath,
-                               bool internal, const PushProgress& progress,
-                               std::string* remote);
+                               bool internal, const PushProgress& progress, std::string* remote);
     // The package manager with its fallbacks; the last reply.
     std::string RunPackageManager(const std::string& serial, const std::string& remote,
                                   bool internal);

@@ -32,7 +32,8 @@ void ApkInfo::StartEarlyBadging(const std::string& tool, const std::string& apk)
     earlyCommand_ = BadgingCommand(tool, apk);
     if (earlyCommand_.empty()) return;
     const std::string command = earlyCommand_;
-    earlyOutput_ = std::async(std::launch::async, [command] { return CaptureOutput(command.c_str()); });
+    earlyOutput_ =
+        std::async(std::launch::async, [command] { return CaptureOutput(command.c_str()); });
 }
 
 std::string ApkInfo::Utf8ToAnsi(const char* bytes, size_t length) const {

@@ -184,7 +184,8 @@ int ApkInfo::InstallWithLocation(bool toSdCard, const std::string& serial,
                                  const PushProgress& progress) {
     if (BundleKindOf(apkPath) != BundleKind::kNone)
         return InstallBundle(toSdCard, serial, progress);
-    return static_cast<int>(ClassifyInstallReply(InstallBesideLocation(toSdCard, serial, progress)));
+    return static_cast<int>(
+        ClassifyInstallReply(InstallBesideLocation(toSdCard, serial, progress)));
 }
 
 // The location is read and set while the APK is pushed, and put back while the

@@ -1,9 +1,9 @@
-#include "timeline.h"
-
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
+
+#include "timeline.h"
 
 void TimelineMark(const char* event) {
     const char* path = getenv("QUOM_TIMELINE");

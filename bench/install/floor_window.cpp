@@ -69,8 +69,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.lpszClassName = "QuomFloorWindow";
     RegisterClassA(&windowClass);
-    HWND window = CreateWindowExA(0, "QuomFloorWindow", "floor", WS_POPUP, 0, 0, 480, 300,
-                                  nullptr, nullptr, windowClass.hInstance, nullptr);
+    HWND window = CreateWindowExA(0, "QuomFloorWindow", "floor", WS_POPUP, 0, 0, 480, 300, nullptr,
+                                  nullptr, windowClass.hInstance, nullptr);
     if (!window) return 1;
     ShowWindow(window, SW_SHOW);
     MSG message;
