@@ -274,6 +274,11 @@ def big_apk(scratch):
     return path
 
 
+def strip(source, target):
+    """Without debug information, as the program folder ships (./dev stage)."""
+    subprocess.run(["i686-w64-mingw32-strip", "-o", target, source], check=True)
+
+
 def report(name, ours, peer, peer_name):
     a, b = statistics.median(ours), statistics.median(peer)
     print("  %-22s ours %6.0f ms   %-20s %6.0f ms   ratio %.2f"
@@ -301,16 +306,20 @@ def main():
     import road  # noqa: E402 (reads QUOM_BUILD_DIR)
     from window_driver import Display, ProgramFolder
     from world import AdbWorld
-    FLOOR = os.path.join(args.build, "bench", "install", "floor_window.exe")
-    for needed in (os.path.join(args.build, "app", "quomApkInstaller.exe"), road.POKE, FLOOR):
+    built_floor = os.path.join(args.build, "bench", "install", "floor_window.exe")
+    for needed in (os.path.join(args.build, "app", "quomApkInstaller.exe"), road.POKE,
+                   built_floor):
         if not os.path.exists(needed):
             sys.exit("no %s: run ./dev build first" % needed)
 
     scratch = tempfile.mkdtemp(prefix="quom-bench-")
     try:
         big = big_apk(scratch)
+        FLOOR = os.path.join(scratch, "floor_window.exe")
+        strip(built_floor, FLOOR)
         with AdbWorld(["modern:Pixel 7"]) as world, ProgramFolder() as folder, \
                 Display() as display:
+            strip(folder.exe, folder.exe)  # as ./dev stage ships it
             timeline = Timeline(scratch)
             env = dict(world.env(), QUOM_TIMELINE=timeline.path)
             print("real APK %s (%d bytes), big APK (%d bytes); %d runs each, alternating"
