@@ -36,11 +36,15 @@ HBITMAP CreateTopDownDib(HDC like, int w, int h, void** bits) {
 struct Painter::Buffer {
     Buffer(HDC like, int width, int height) : w(width), h(height) {
         dc = CreateCompatibleDC(like);
-        void* bits = nullptr;
         bitmap = CreateTopDownDib(like, width, height, &bits);
         old = SelectObject(dc, bitmap);
+        // GDI+ draws straight into the DIB's pixels: a Graphics made on the DC would
+        // copy the whole buffer in and out for every paint.
+        if (bits) canvas = std::make_unique<Bitmap>(width, height, width * 4, PixelFormat32bppRGB,
+                                                    static_cast<BYTE*>(bits));
     }
     ~Buffer() {
+        canvas.reset();  // before the pixels it draws into
         SelectObject(dc, old);
         DeleteObject(bitmap);
         DeleteDC(dc);
@@ -52,6 +56,8 @@ struct Painter::Buffer {
     HDC dc;
     HBITMAP bitmap;
     HGDIOBJ old;
+    void* bits = nullptr;
+    std::unique_ptr<Bitmap> canvas;
 };
 
 Painter::Painter(const SkinDoc& doc) : doc_(doc) {}
@@ -63,8 +69,10 @@ void Painter::Paint(HDC target, SkinTree& tree, int w, int h) {
         buffer_.reset();
         buffer_ = std::make_unique<Buffer>(target, w, h);
     }
+    if (!buffer_->canvas) return;
+    GdiFlush();  // GDI must be done with the pixels before GDI+ writes them
     {
-        Graphics g(buffer_->dc);
+        Graphics g(buffer_->canvas.get());
         g.SetSmoothingMode(SmoothingModeAntiAlias);
         g.SetPixelOffsetMode(PixelOffsetModeHalf);
         g.SetTextRenderingHint(TextRenderingHintAntiAliasGridFit);
