@@ -40,8 +40,10 @@ struct Painter::Buffer {
         old = SelectObject(dc, bitmap);
         // GDI+ draws straight into the DIB's pixels: a Graphics made on the DC would
         // copy the whole buffer in and out for every paint.
-        if (bits) canvas = std::make_unique<Bitmap>(width, height, width * 4, PixelFormat32bppRGB,
-                                                    static_cast<BYTE*>(bits));
+        if (bits) {
+            canvas = std::make_unique<Bitmap>(width, height, width * 4, PixelFormat32bppRGB,
+                                              static_cast<BYTE*>(bits));
+        }
     }
     ~Buffer() {
         canvas.reset();  // before the pixels it draws into
