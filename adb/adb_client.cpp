@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "adb_helper_replies.h"
 #include "sysdeps.h"
 
 namespace {
@@ -227,7 +228,7 @@ int start_server() {
     }
     SetHandleInformation(pipe_read.h, HANDLE_FLAG_INHERIT, 0);
 
-    std::string command = program_folder() + "adb.exe start-server";
+    std::string command = StartServerCommand(program_folder());
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;

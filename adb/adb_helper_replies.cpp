@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "command_line.h"
+
 namespace {
 
 bool Contains(const std::string& text, const char* part) {
@@ -83,6 +85,10 @@ InstallStep NextInstallStep(InstallStep step, const std::string& reply, bool int
             break;
     }
     return InstallStep::kDone;
+}
+
+std::string StartServerCommand(const std::string& programFolder) {
+    return QuotedCommand(programFolder + "adb.exe", "start-server");
 }
 
 std::string RemoveRequest(const std::string& path) { return "shell:rm " + path; }

@@ -35,6 +35,10 @@ std::string InstallRequest(InstallStep step, const std::string& path, bool inter
 // lack of storage retries once with the location left to the phone. At most three commands.
 InstallStep NextInstallStep(InstallStep step, const std::string& reply, bool internal);
 
+// The command that starts the local server from the adb.exe in programFolder (which
+// ends in "\"): "<programFolder>adb.exe" start-server, the program name quoted.
+std::string StartServerCommand(const std::string& programFolder);
+
 // "shell:rm PATH".
 std::string RemoveRequest(const std::string& path);
 

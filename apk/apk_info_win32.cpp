@@ -2,6 +2,7 @@
 
 #include "apk_info.h"
 #include "badging_parser.h"
+#include "command_line.h"
 #include "process_runner.h"
 #include "size_text.h"
 #include "text_codec.h"
@@ -21,7 +22,7 @@ namespace {
 
 std::string BadgingCommand(const std::string& tool, const std::string& apk) {
     if (apk.empty() || tool.empty()) return "";
-    return tool + " d badging \"" + apk + "\"";
+    return QuotedCommand(tool, "d badging \"" + apk + "\"");
 }
 
 }  // namespace

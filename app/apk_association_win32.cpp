@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "command_line.h"
 #include "program_path.h"
 #include "registry_key_win32.h"
 
@@ -34,8 +35,10 @@ void WriteTextValue(HKEY root, const std::string& path, const char* name, const 
 void WriteClass(HKEY root, const std::string& program) {
     const std::string classKey = kClassKey;
     WriteTextValue(root, classKey, nullptr, kTypeName);
-    // Unquoted: the program takes everything after its own name as the path.
-    WriteTextValue(root, classKey + "\\shell\\open\\command", nullptr, program + " %1");
+    // The program quoted, so a folder with blanks stays one name; %1 unquoted, as the
+    // program takes everything after its own name as the path, blanks included.
+    WriteTextValue(root, classKey + "\\shell\\open\\command", nullptr,
+                   QuotedCommand(program, "%1"));
     WriteTextValue(root, classKey + "\\DefaultIcon", nullptr, program + ",0");
     WriteTextValue(root, classKey + "\\shell\\open", nullptr, kOpenVerbName);
     for (const char* extension : kExtensions)

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "ansi_path.h"
 #include "icon_file_name.h"
 #include "install_outcome.h"
 #include "main_window.h"
@@ -23,10 +24,10 @@ const char kReadyTip[] = "软件已就绪，点击\"安装\"按钮进行安装";
 const char kUnreadableTip[] = "无法获取该文件信息";
 
 // "a|b||" as the dialog framework writes filters, into the "a\0b\0\0" the API wants.
-std::string DialogFilter(const char* pipes) {
-    std::string filter = pipes;
-    for (char& c : filter) {
-        if (c == '|') c = '\0';
+std::wstring DialogFilter(const wchar_t* pipes) {
+    std::wstring filter = pipes;
+    for (wchar_t& c : filter) {
+        if (c == L'|') c = L'\0';
     }
     return filter;
 }
@@ -59,31 +60,41 @@ bool FileExists(const std::string& path) {
 }  // namespace
 
 void CquomApkInstallerDlg::ChooseApkFile() {
-    char file[MAX_PATH] = {};
-    const std::string filter = DialogFilter(
-        "Apk Files(*.apk;*.apks;*.xapk;*.apkm)|*.apk;*.apks;*.xapk;*.apkm|All Files(*.*)|*.*||");
-    OPENFILENAMEA dialog = {};
+    // The wide dialog: names outside the code page arrive intact.
+    wchar_t file[MAX_PATH] = {};
+    const std::wstring filter = DialogFilter(
+        L"Apk Files(*.apk;*.apks;*.xapk;*.apkm)|*.apk;*.apks;*.xapk;*.apkm|All Files(*.*)|*.*||");
+    OPENFILENAMEW dialog = {};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = hwnd();
     dialog.lpstrFilter = filter.c_str();
     dialog.lpstrFile = file;
     dialog.nMaxFile = MAX_PATH;
-    dialog.lpstrDefExt = "apk";
+    dialog.lpstrDefExt = L"apk";
     dialog.Flags = 0x10000804;  // OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FORCESHOWHIDDEN
-    if (!GetOpenFileNameA(&dialog)) return;
-    MakeApkCurrent(file);
+    if (!GetOpenFileNameW(&dialog)) return;
+    MakeApkCurrent(std::wstring(file));
 }
 
 void CquomApkInstallerDlg::OnDropFiles(HDROP drop) {
-    char file[MAX_PATH] = {};
-    UINT length = DragQueryFileA(drop, 0, file, MAX_PATH);
+    wchar_t file[MAX_PATH] = {};
+    UINT length = DragQueryFileW(drop, 0, file, MAX_PATH);
     DragFinish(drop);
     if (g_sharedInstance.installing == 1) {
         MessageBoxA(hwnd(), kBusyText, ProgramName().c_str(), MB_OK);
         return;
     }
     if (length == 0) return;  // nothing readable was dropped: keep what is shown
-    MakeApkCurrent(file);
+    MakeApkCurrent(std::wstring(file, length));
+}
+
+void CquomApkInstallerDlg::MakeApkCurrent(const std::wstring& path) {
+    std::string ansi;
+    if (!AnsiPathFor(path, &ansi)) {
+        ShowTip(kUnusableNameText, false);
+        return;
+    }
+    MakeApkCurrent(ansi);
 }
 
 void CquomApkInstallerDlg::MakeApkCurrent(const std::string& path) {
@@ -116,6 +127,8 @@ void CquomApkInstallerDlg::LoadAndShowApk(bool keepTip) {
         icon = IconFileName(TempFolder(), info.packageName, info.versionName);
         // An icon left by an earlier reading of the same name must not stand in for
         // this package's: write it afresh, and show no picture when there is none.
+        // An earlier extraction may have left it read-only (the entry's attributes).
+        SetFileAttributesA(icon.c_str(), FILE_ATTRIBUTE_NORMAL);
         DeleteFileA(icon.c_str());
         info.ExtractIcon(icon);
         TimelineMark("icon extracted");

@@ -83,10 +83,14 @@ struct JobStart {
 
 void CquomApkInstallerDlg::StartJob(int kind) {
     jobKind = kind;
+    // Busy from the start, not only once the thread runs: a later copy that finds
+    // the window idle hands its APK over at once.
+    g_sharedInstance.installing = 1;
     auto* start = new JobStart{this, kind};
     HANDLE thread = CreateThread(nullptr, 0, JobThread, start, 0, nullptr);
     if (!thread) {
         delete start;
+        g_sharedInstance.installing = 0;
         return;
     }
     CloseHandle(thread);
@@ -121,6 +125,9 @@ void CquomApkInstallerDlg::RunInstallJob() {
     if (source != copy && CopyFileA(source.c_str(), copy.c_str(), FALSE)) {
         installed = copy;
         madeCopy = true;
+        // The copy takes the source's attributes: a read-only one could not be deleted
+        // below, nor be overwritten by the next install's copy.
+        SetFileAttributesA(copy.c_str(), FILE_ATTRIBUTE_NORMAL);
     }
     TimelineMark("copy end");
     apkInfo->apkPath = installed;

@@ -52,7 +52,8 @@ void CquomApkInstallerDlg::FindControls() {
     };
     for (const Binding& b : bindings) {
         *b.ref = skin_->FindControl(kSkinAnyKind, b.name, root, kSkinTrue);
-        if (b.ref == &staSearchApk) skin_->SetVisible(staSearchApk, kSkinFalse, kSkinTrue, kSkinFalse);
+        if (b.ref == &staSearchApk)
+            skin_->SetVisible(staSearchApk, kSkinFalse, kSkinTrue, kSkinFalse);
         if (b.ref == &btnInstall) skin_->SetEnabled(btnInstall, kSkinFalse, kSkinTrue);
         if (b.ref == &logoApkIco) skin_->SetVisible(logoApkIco, kSkinFalse, kSkinTrue, kSkinFalse);
         if (b.ref == &popSelLoc || b.ref == &popSelDev) skin_->AttachPopup(*b.ref, root);
@@ -132,7 +133,8 @@ void CquomApkInstallerDlg::OnShowTip(char* text, LPARAM kind) {
     if (staRuntTips && text) skin_->SetText(staRuntTips, text);
     if (text) TimelineMark("tip");
     free(text);  // the message owns the text, shown or not
-    if (staTipsUrl) skin_->SetVisible(staTipsUrl, showLink ? kSkinTrue : kSkinFalse, kSkinTrue, kSkinFalse);
+    if (staTipsUrl)
+        skin_->SetVisible(staTipsUrl, showLink ? kSkinTrue : kSkinFalse, kSkinTrue, kSkinFalse);
 }
 
 void CquomApkInstallerDlg::OnSetBusy(int value) {
@@ -143,11 +145,18 @@ void CquomApkInstallerDlg::OnSetBusy(int value) {
     skin_->SetEnabled(btnSelApk, enabled, kSkinTrue);
 }
 
-void CquomApkInstallerDlg::OnOpenApk() {
+bool CquomApkInstallerDlg::OnOpenApk() {
+    // The later copy looked before it sent, but a job may have started since.
+    if (g_sharedInstance.installing == 1) {
+        MessageBoxA(hwnd(), "正在安装或卸载程序，无法进行此操作", nullptr, MB_OK);
+        return false;
+    }
     // A later copy wrote the path and waits while we read it.
-    std::string path(g_sharedInstance.handedOverPath,
-                     strnlen(g_sharedInstance.handedOverPath, sizeof g_sharedInstance.handedOverPath));
+    std::string path(
+        g_sharedInstance.handedOverPath,
+        strnlen(g_sharedInstance.handedOverPath, sizeof g_sharedInstance.handedOverPath));
     MakeApkCurrent(path);
+    return true;
 }
 
 void CquomApkInstallerDlg::PaintMinimised() {
@@ -184,8 +193,7 @@ LRESULT CquomApkInstallerDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
             OnMenuItem(static_cast<int>(wParam));
             return 0;
         case UM_OPEN_APK:
-            OnOpenApk();
-            return 1;
+            return OnOpenApk() ? 1 : 0;
         case UM_SHOW_TIP:
             OnShowTip(reinterpret_cast<char*>(wParam), lParam);
             return 0;

@@ -76,6 +76,9 @@ public:
     void ChooseApkFile();
     void OnDropFiles(HDROP drop);
     void MakeApkCurrent(const std::string& path);
+    // A name from a drop or the open dialog: made current in a form the ANSI calls
+    // open, or a tip that the name cannot be used.
+    void MakeApkCurrent(const std::wstring& path);
     // keepTip: the tip line keeps what it shows (the outcome of an install).
     void LoadAndShowApk(bool keepTip = false);
     void ShowIcon();
@@ -128,7 +131,7 @@ private:
     // kind: 0 a tip, 1 a tip with the link shown, UM_SHOW_TIP_OUTCOME an install's outcome.
     void OnShowTip(char* text, LPARAM kind);
     void OnSetBusy(int value);
-    void OnOpenApk();
+    bool OnOpenApk();
     bool CheckSingleInstance();
     void PaintMinimised();
     void TakePendingReading();

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string>
 
+#include "ansi_path.h"
+#include "command_line.h"
 #include "main_window.h"
 #include "shared_instance.h"
 #include "timeline.h"
@@ -21,20 +23,23 @@ SharedInstanceBlock g_sharedInstance __attribute__((section("sharesec"), shared)
 namespace {
 
 const char kTooLongTip[] = "APK路径过长，无法打开";
+const char kBusyText[] = "正在安装或卸载程序，无法进行此操作";
+const char kMissingFileTip[] = "获取APK信息失败，请检查APK文件名是否含空格";
+// Marks the first copy's window, so a handle that a dead first copy left behind
+// and the system gave to another window is not taken for ours.
+const char kFirstCopyProperty[] = "quomApkInstaller.FirstCopy";
+// Held by a starting copy while it claims the first-copy role or hands its APK
+// over: copies started together take turns, and no two hand-overs overlap.
+const char kStartMutexName[] = "quomApkInstaller.Start";
+// How long a later copy waits for the first copy's phone search to end before it
+// refuses the hand-over: several APKs opened together from Explorer arrive while
+// the first copy's start-up search runs; an install takes far longer.
+constexpr DWORD kJobGraceMs = 8000;
+constexpr DWORD kJobPollMs = 100;
+constexpr UINT kSyncTimeoutMs = 10000;
 
-// The command line after the program's name, quotes left in place.
-std::string CommandLineTail() {
-    const char* line = GetCommandLineA();
-    if (*line == '"') {
-        ++line;
-        while (*line && *line != '"') ++line;
-        if (*line == '"') ++line;
-    } else {
-        while (*line && *line != ' ' && *line != '\t') ++line;
-    }
-    while (*line == ' ' || *line == '\t') ++line;
-    return line;
-}
+// The command line after the program's name, quotes left in place, in UTF-16.
+std::wstring WideCommandLineTail() { return CommandLineTail(GetCommandLineW(), ProgramFileWide()); }
 
 bool FileOpensForReading(const std::string& path) {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -44,33 +49,108 @@ bool FileOpensForReading(const std::string& path) {
     return true;
 }
 
-}  // namespace
-
-// Returns false when this is a later copy (which has then been ended).
-bool CquomApkInstallerDlg::CheckSingleInstance() {
-    if (g_sharedInstance.mainWindow == nullptr) {
-        g_sharedInstance.mainWindow = hwnd();
-        return true;
+// Owns the start mutex for its lifetime. A copy that died holding it leaves it
+// abandoned; the next owner goes on, since the shared block is checked anew.
+class StartLock {
+public:
+    StartLock() : mutex_(CreateMutexA(nullptr, FALSE, kStartMutexName)) {
+        if (mutex_) WaitForSingleObject(mutex_, INFINITE);
     }
-    HWND first = g_sharedInstance.mainWindow;
+    ~StartLock() {
+        if (!mutex_) return;
+        ReleaseMutex(mutex_);
+        CloseHandle(mutex_);
+    }
+    StartLock(const StartLock&) = delete;
+    StartLock& operator=(const StartLock&) = delete;
+
+private:
+    HANDLE mutex_;
+};
+
+// The first copy's window, or null when none lives (never started, or died).
+HWND LiveFirstWindow() {
+    HWND window = g_sharedInstance.mainWindow;
+    if (window == nullptr || !IsWindow(window)) return nullptr;
+    return GetPropA(window, kFirstCopyProperty) != nullptr ? window : nullptr;
+}
+
+// Waits until the first copy's window handles messages and runs no job, for at
+// most the grace time. The round trip matters: a first copy still starting has
+// not begun its start-up search yet.
+bool WaitUntilIdle(HWND first) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        DWORD_PTR ignored = 0;
+        SendMessageTimeoutA(first, WM_NULL, 0, 0, SMTO_NORMAL, kSyncTimeoutMs, &ignored);
+        if (g_sharedInstance.installing != 1) return true;
+        if (GetTickCount() - start >= kJobGraceMs) return false;
+        Sleep(kJobPollMs);
+    }
+}
+
+enum class HandOver { kNothing, kSent, kBusy, kTooLong, kUnusableName };
+
+// What a later copy does for its command-line tail: the tail turned into a name
+// the first copy's ANSI calls can open, or why it cannot be handed over.
+HandOver PrepareHandOver(std::string* path) {
+    const std::wstring tail = WideCommandLineTail();
+    if (tail.empty()) return HandOver::kNothing;
+    if (!AnsiPathFor(tail, path)) return HandOver::kUnusableName;
+    // handedOverPath holds 259 characters: a longer path is refused here, never cut.
+    if (path->size() >= sizeof g_sharedInstance.handedOverPath) return HandOver::kTooLong;
+    return HandOver::kSent;
+}
+
+// Under the start lock: brings the first copy forward and hands it the path.
+HandOver HandOverTo(HWND first, HandOver prepared, const std::string& path) {
     ShowWindow(first, SW_SHOW);
     SetActiveWindow(first);
     SetForegroundWindow(first);
-    if (g_sharedInstance.installing == 1) {
-        MessageBoxA(first, "正在安装或卸载程序，无法进行此操作", nullptr, MB_OK);
-        ExitProcess(0);
-    }
+    if (!WaitUntilIdle(first)) return HandOver::kBusy;
+    if (prepared != HandOver::kSent) return prepared;
     memset(g_sharedInstance.handedOverPath, 0, sizeof g_sharedInstance.handedOverPath);
-    std::string tail = CommandLineTail();
-    if (!tail.empty()) {
-        // handedOverPath holds 259 characters: a longer path is refused here, never cut.
-        if (tail.size() >= sizeof g_sharedInstance.handedOverPath) {
+    memcpy(g_sharedInstance.handedOverPath, path.data(), path.size());
+    // The first copy reads the path while we wait; it re-checks for a job itself.
+    SendMessageA(first, UM_OPEN_APK, 0, 0);
+    return HandOver::kSent;
+}
+
+void SayWhyNotHandedOver(HWND first, HandOver outcome) {
+    switch (outcome) {
+        case HandOver::kBusy:
+            MessageBoxA(first, kBusyText, nullptr, MB_OK);
+            break;
+        case HandOver::kTooLong:
             MessageBoxA(first, kTooLongTip, ProgramName().c_str(), MB_OK | MB_ICONWARNING);
-            ExitProcess(0);
-        }
-        memcpy(g_sharedInstance.handedOverPath, tail.data(), tail.size());
-        SendMessageA(first, UM_OPEN_APK, 0, 0);
+            break;
+        case HandOver::kUnusableName:
+            MessageBoxA(first, kUnusableNameText, ProgramName().c_str(), MB_OK | MB_ICONWARNING);
+            break;
+        default:
+            break;
     }
+}
+
+}  // namespace
+
+// Returns true for the first copy. A later copy hands over its APK and ends here.
+bool CquomApkInstallerDlg::CheckSingleInstance() {
+    std::string path;
+    const HandOver prepared = PrepareHandOver(&path);
+    HWND first = nullptr;
+    HandOver outcome = HandOver::kNothing;
+    {
+        StartLock lock;
+        first = LiveFirstWindow();
+        if (first == nullptr) {
+            SetPropA(hwnd(), kFirstCopyProperty, reinterpret_cast<HANDLE>(1));
+            g_sharedInstance.mainWindow = hwnd();
+            return true;
+        }
+        outcome = HandOverTo(first, prepared, path);
+    }
+    SayWhyNotHandedOver(first, outcome);
     ExitProcess(0);
     return false;
 }
@@ -88,21 +168,28 @@ void CquomApkInstallerDlg::StartEarlyReading() {
 }
 
 void CquomApkInstallerDlg::TakeCommandLineApk() {
-    if (__argc < 2) return;
-    std::string tail = CommandLineTail();
-    if (GetFileAttributesA(tail.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    const std::wstring tail = WideCommandLineTail();
+    if (tail.empty()) return;
+    std::string path;
+    // A quoted path names no file: it fails here, as the association never quotes %1.
+    if (GetFileAttributesW(tail.c_str()) == INVALID_FILE_ATTRIBUTES) {
         apkFile.clear();
-        ShowTip("获取APK信息失败，请检查APK文件名是否含空格", false);
+        ShowTip(kMissingFileTip, false);
         return;
     }
-    apkFile = tail;
-    apkInfo->apkPath = tail;
+    if (!AnsiPathFor(tail, &path)) {
+        apkFile.clear();
+        ShowTip(kUnusableNameText, false);
+        return;
+    }
+    apkFile = path;
+    apkInfo->apkPath = path;
 }
 
 bool CquomApkInstallerDlg::CheckTools() {
     bool ok = true;
     std::string folder = ProgramFolder();
-    folder.pop_back();  // the folder without its trailing backslash
+    if (!folder.empty()) folder.pop_back();  // the folder without its trailing backslash
     aaptPath = folder + "\\" + "aapt.exe";
     if (!FileOpensForReading(aaptPath)) {
         ShowTip("数据损坏，请到手机助手官网重新下载安装器:", true);
@@ -147,4 +234,3 @@ BOOL CquomApkInstallerDlg::OnInitDialog() {
     }
     return TRUE;
 }
-

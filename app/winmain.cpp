@@ -14,6 +14,12 @@ public:
     int InitInstance() {
         INITCOMMONCONTROLSEX controls = {8, 0xFF};
         InitCommonControlsEx(&controls);
+        // The program's file calls take ANSI paths of at most 259 characters: from a
+        // folder deeper than that it could find neither its skin nor its tools.
+        if (ProgramFile().empty()) {
+            MessageBoxA(nullptr, ProgramPlaceProblem(), "quomAPK安装器", MB_OK | MB_ICONERROR);
+            return 1;
+        }
         if (!skin_) {
             char dui[MAX_PATH], skn[MAX_PATH];
             snprintf(dui, sizeof dui, "%squomApkInstaller.dui", "");
@@ -23,9 +29,8 @@ public:
         }
         if (!skin_) {
             // Without the skin there is nothing to draw: say which files are missing.
-            std::string text = "无法加载界面文件，请重新下载安装器:\n" +
-                               ProgramFolder() + "quomApkInstaller.dui\n" +
-                               ProgramFolder() + "quomApkInstaller.skn";
+            std::string text = "无法加载界面文件，请重新下载安装器:\n" + ProgramFolder() +
+                               "quomApkInstaller.dui\n" + ProgramFolder() + "quomApkInstaller.skn";
             MessageBoxA(nullptr, text.c_str(), "quomAPK安装器", MB_OK | MB_ICONERROR);
             return 1;
         }

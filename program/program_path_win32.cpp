@@ -2,10 +2,31 @@
 
 #include <windows.h>
 
+#include "ansi_path.h"
+
 std::string ProgramFile() {
-    char path[MAX_PATH] = {};
-    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    return std::string(path, length < MAX_PATH ? length : 0);
+    // A folder whose name the code page cannot spell is reached through its short name.
+    std::string path;
+    if (!AnsiPathFor(ProgramFileWide(), &path) || path.size() >= MAX_PATH) return "";
+    return path;
+}
+
+const char* ProgramPlaceProblem() {
+    std::string path;
+    if (!AnsiPathFor(ProgramFileWide(), &path)) {
+        return "安装器所在文件夹的名称含有系统无法识别的字符，请把安装器放到名称只含中英文的文件夹"
+               "中";
+    }
+    return "安装器所在文件夹的路径过长，请把安装器放到路径较短的文件夹中（完整路径不超过259个字符"
+           "）";
+}
+
+std::wstring ProgramFileWide() {
+    // Long enough for any path the system accepts.
+    std::wstring path(32768, L'\0');
+    DWORD length = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
+    path.resize(length < path.size() ? length : 0);
+    return path;
 }
 
 std::string ProgramFolder() {

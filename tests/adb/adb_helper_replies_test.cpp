@@ -49,6 +49,11 @@ TEST(InstallCommands, Requests_LocationLetter) {
     EXPECT_EQ(RemoveRequest(path), "shell:rm /data/local/tmp/7.apk");
 }
 
+TEST(ServerStart, Command_QuotesTheProgramFolder) {
+    EXPECT_EQ(StartServerCommand("C:\\Program Files (x86)\\quom apk\\"),
+              "\"C:\\Program Files (x86)\\quom apk\\adb.exe\" start-server");
+}
+
 // The replies of the virtual phones' package managers, one per situation.
 TEST(InstallCommands, NextStep_Fallbacks) {
     const std::string kClassicUnknownQuom = "Error: Unknown option: -quom\r\n";

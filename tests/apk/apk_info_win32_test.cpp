@@ -42,10 +42,14 @@ TEST_F(ApkInfoTest, Construct_TablesFilledLockFree) {
     fresh.ReleaseLock();
 }
 
-TEST_F(ApkInfoTest, BuildBadgingCommand_QuotesOnlyTheApkPath) {
-    info.toolPath = "C:\\quom\\aapt.exe";
+TEST_F(ApkInfoTest, BuildBadgingCommand_QuotesToolAndApkPath) {
+    // aapt.exe splits its own line: an unquoted program folder with a blank would
+    // make "Files" its command.
+    info.toolPath = "C:\\Program Files (x86)\\quom 安装器\\aapt.exe";
     info.apkPath = "D:\\my apps\\x.apk";
-    EXPECT_EQ(info.BuildBadgingCommand(), "C:\\quom\\aapt.exe d badging \"D:\\my apps\\x.apk\"");
+    EXPECT_EQ(info.BuildBadgingCommand(),
+              "\"C:\\Program Files (x86)\\quom 安装器\\aapt.exe\" d badging "
+              "\"D:\\my apps\\x.apk\"");
     info.apkPath.clear();
     EXPECT_EQ(info.BuildBadgingCommand(), "");
     info.apkPath = "x.apk";

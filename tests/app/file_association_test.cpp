@@ -151,7 +151,7 @@ TEST_F(DefaultInstaller, Check_WritesTheAssociationUnderEveryWritableRoot) {
     const std::string classKey = kClassKey;
     for (HKEY root : WritableRoots()) {
         ExpectText(root, classKey, nullptr, "Android安装程序");
-        ExpectText(root, classKey + "\\shell\\open\\command", nullptr, program + " %1");
+        ExpectText(root, classKey + "\\shell\\open\\command", nullptr, "\"" + program + "\" %1");
         ExpectText(root, classKey + "\\DefaultIcon", nullptr, program + ",0");
         ExpectText(root, classKey + "\\shell\\open", nullptr, "用quomAPK安装器打开");
         for (const char* key : kExtensionKeys) ExpectText(root, key, nullptr, "quomAPKFile");

@@ -94,7 +94,7 @@ class AssociationWindow(unittest.TestCase):
         self.assertEqual(wait_for(lambda: reg_value(SETTING_KEY, "bAPKInstaller") == "0x1"), True)
         self.assertEqual(app.values("CheckDefaultInstaller", "SetChecked")[-1], "1")
         self.assertEqual(wait_for(lambda: reg_value(COMMAND_KEY)),
-                         windows_path(self.folder.exe) + " %1")
+                         '"%s" %%1' % windows_path(self.folder.exe))
 
     def test_open_button_starts_the_installed_suite_at_its_path(self):
         suite_folder = os.path.join(self.folder.path, "suite home")

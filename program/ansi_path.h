@@ -1,0 +1,13 @@
+// File names given in UTF-16 (the wide command line, a drop, the open dialog),
+// turned into names that the program's ANSI file calls can open.
+#pragma once
+#include <string>
+
+// What the window and quomapk say about a name that cannot be used.
+extern const char kUnusableNameText[];
+
+// The name itself when the ANSI code page can spell it; otherwise its short (8.3)
+// form, which consists of such characters. False when neither works: the volume
+// keeps no short names (or the file does not exist), and the caller says the name
+// cannot be used rather than open some other file.
+bool AnsiPathFor(const std::wstring& wide, std::string* ansi);

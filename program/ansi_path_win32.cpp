@@ -1,0 +1,45 @@
+#include "ansi_path.h"
+
+#include <windows.h>
+
+#include <vector>
+
+const char kUnusableNameText[] = "文件名含有系统无法识别的字符，无法打开，请将文件改名后重试";
+
+namespace {
+
+// False when a character has no form in the ANSI code page (no best-fit guesses).
+bool ToAnsi(const std::wstring& wide, std::string* ansi) {
+    if (wide.empty()) {
+        ansi->clear();
+        return true;
+    }
+    const int wideLength = static_cast<int>(wide.size());
+    BOOL lost = FALSE;
+    int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wideLength, nullptr,
+                                     0, nullptr, &lost);
+    if (length <= 0 || lost) return false;
+    std::string text(static_cast<size_t>(length), '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wideLength, &text[0], length,
+                        nullptr, &lost);
+    if (lost) return false;
+    *ansi = text;
+    return true;
+}
+
+std::wstring ShortPath(const std::wstring& wide) {
+    DWORD length = GetShortPathNameW(wide.c_str(), nullptr, 0);
+    if (length == 0) return std::wstring();
+    std::vector<wchar_t> buffer(length + 1);
+    DWORD written = GetShortPathNameW(wide.c_str(), buffer.data(), length + 1);
+    if (written == 0 || written > length) return std::wstring();
+    return std::wstring(buffer.data(), written);
+}
+
+}  // namespace
+
+bool AnsiPathFor(const std::wstring& wide, std::string* ansi) {
+    if (ToAnsi(wide, ansi)) return true;
+    const std::wstring shortName = ShortPath(wide);
+    return !shortName.empty() && ToAnsi(shortName, ansi);
+}
