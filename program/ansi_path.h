@@ -7,7 +7,8 @@
 extern const char kUnusableNameText[];
 
 // The name itself when the ANSI code page can spell it; otherwise its short (8.3)
-// form, which consists of such characters. False when neither works: the volume
+// form, which consists of such characters (for a file not yet written: its
+// folder's short form and its own name). False when neither works: the volume
 // keeps no short names (or the file does not exist), and the caller says the name
 // cannot be used rather than open some other file.
 bool AnsiPathFor(const std::wstring& wide, std::string* ansi);

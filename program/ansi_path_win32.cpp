@@ -36,10 +36,25 @@ std::wstring ShortPath(const std::wstring& wide) {
     return std::wstring(buffer.data(), written);
 }
 
+
+// A file still to be written has no short name: its folder may, and its own name
+// may need none.
+bool ShortFolderAndName(const std::wstring& wide, std::string* ansi) {
+    const size_t slash = wide.find_last_of(L"\\/");
+    if (slash == std::wstring::npos || slash == 0) return false;
+    std::string name;
+    if (!ToAnsi(wide.substr(slash), &name)) return false;
+    std::string folder;
+    if (!AnsiPathFor(wide.substr(0, slash), &folder)) return false;
+    *ansi = folder + name;
+    return true;
+}
+
 }  // namespace
 
 bool AnsiPathFor(const std::wstring& wide, std::string* ansi) {
     if (ToAnsi(wide, ansi)) return true;
     const std::wstring shortName = ShortPath(wide);
-    return !shortName.empty() && ToAnsi(shortName, ansi);
+    if (!shortName.empty()) return ToAnsi(shortName, ansi);
+    return ShortFolderAndName(wide, ansi);
 }

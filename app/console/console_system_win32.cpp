@@ -2,6 +2,7 @@
 
 #include <shellapi.h>  // after windows.h, which it needs
 
+#include "ansi_path.h"
 #include "console_system_win32.h"
 
 namespace {
@@ -14,18 +15,6 @@ struct ArgvOwner {
     }
 };
 
-bool ToAnsi(const wchar_t* wide, std::string* ansi) {
-    BOOL lost = FALSE;
-    int length =
-        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, -1, nullptr, 0, nullptr, &lost);
-    if (length <= 0 || lost) return false;
-    std::string text(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, -1, &text[0], length, nullptr, &lost);
-    text.resize(static_cast<size_t>(length) - 1);  // the terminating zero
-    *ansi = text;
-    return !lost;
-}
-
 }  // namespace
 
 bool ReadArguments(std::vector<std::string>* args, int* bad) {
@@ -35,7 +24,7 @@ bool ReadArguments(std::vector<std::string>* args, int* bad) {
     if (!owner.argv) return true;
     for (int i = 1; i < count; ++i) {
         std::string arg;
-        if (!ToAnsi(owner.argv[i], &arg)) {
+        if (!AnsiPathFor(owner.argv[i], &arg)) {
             *bad = i;
             return false;
         }

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "ansi_path.h"
 #include "console_args.h"
 #include "console_help.h"
 #include "console_output_win32.h"
@@ -42,10 +43,15 @@ int main() {
     std::vector<std::string> args;
     int bad = 0;
     if (!ReadArguments(&args, &bad)) {
-        output.Err("quomapk: 第 " + std::to_string(bad) +
-                   " 个参数含有本机代码页无法表示的字符 (argument " + std::to_string(bad) +
-                   " cannot be written in the ANSI code page)\n");
+        output.Err("quomapk: 第 " + std::to_string(bad) + " 个参数：" + kUnusableNameText +
+                   " (argument " + std::to_string(bad) +
+                   " cannot be written in the ANSI code page, and has no short name)\n");
         return kStatusUsage;
+    }
+    // The file calls take ANSI paths of at most 259 characters, the program's too.
+    if (ProgramFile().empty()) {
+        output.Err(std::string("quomapk: ") + ProgramPlaceProblem() + "\n");
+        return kStatusFailed;
     }
     int status = Run(args, output);
     // A report that could not be written (a full disk, a closed pipe) is no success.

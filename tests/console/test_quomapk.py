@@ -170,7 +170,7 @@ class Info(Scratch):
                 self.assertIn(windows_path(path), run.err)
                 self.assertEqual(run.out, "")
 
-    def test_paths_in_chinese_are_read_and_paths_gbk_cannot_spell_are_refused(self):
+    def test_paths_in_chinese_are_read_and_paths_gbk_cannot_spell_go_by_short_name(self):
         folder = self.path("应用")
         os.mkdir(folder)
         apk, icon = os.path.join(folder, "设置.apk"), os.path.join(folder, "图标.png")
@@ -180,9 +180,18 @@ class Info(Scratch):
         self.assertEqual(json.loads(run.out)["file"], windows_path(apk))
         self.assertTrue(os.path.isfile(icon))
 
-        thai = os.path.join(folder, "\u0e0f.apk")  # no GBK spelling: would become "?"
-        shutil.copy(APK, thai)
-        run = self.info_of(thai)
+        # No GBK spelling: the ANSI command line would carry "?" in their place.
+        odd = os.path.join(self.path("my \U0001F642"), "\U0001F642 \uc571.apk")
+        os.mkdir(os.path.dirname(odd))
+        shutil.copy(APK, odd)
+        icon = os.path.join(os.path.dirname(odd), "图标.png")  # not there yet: no short name
+        run = self.info_of(odd, "--json", "--icon", windows_path(icon))
+        self.assertEqual(run.status, 0, run.err)
+        self.assertEqual(json.loads(run.out)["package"], PACKAGE)
+        self.assertTrue(os.path.isfile(icon))
+
+        # A name with neither spelling nor short form: here, a file that is not there.
+        run = self.info_of(os.path.join(folder, "\u0e0f.apk"))
         self.assertEqual(run.status, 2)
         self.assertIn("argument 2", run.err)
 
