@@ -320,6 +320,15 @@ class OnePhone(unittest.TestCase):
         self.assertEqual(tip, "软件安装完成")
         self.assertTrue(os.path.exists(in_place))
 
+    def test_read_only_apk_leaves_no_copy_behind(self):
+        read_only = os.path.join(self.scratch, "read only.apk")
+        shutil.copy(APK, read_only)
+        os.chmod(read_only, 0o444)
+        app = self.start(windows_path(read_only))
+        _, tip = self.install(app)
+        self.assertEqual(tip, "软件安装完成")
+        self.assertFalse(os.path.exists(os.path.join(self.folder.path, "temp.apk")))
+
     def test_unreadable_file_and_missing_icon(self):
         app = self.start()
         mark = len(app.trace())
@@ -335,6 +344,7 @@ class OnePhone(unittest.TestCase):
         craft(APK, iconless, without=[ICON_ENTRY])
         stale = os.path.join(road.wine_temp_folder(), "io.appium.settings8.0.10.png")
         shutil.copy(os.path.join(road.SOURCE, "app", "res", "app.ico"), stale)
+        os.chmod(stale, 0o444)  # read-only, as an extraction can leave it
         mark = len(app.trace())
         self.hands.drop(iconless)
         app.wait_trace("ListPermission", "EndUpdate", after=mark)

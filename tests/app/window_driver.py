@@ -29,8 +29,11 @@ def windows_path(path):
 class ProgramFolder:
     """The program folder as a user unpacks it, in a scratch folder."""
 
-    def __init__(self, with_adb=True, with_aapt=True):
-        self.path = tempfile.mkdtemp(prefix="quom-dist-")
+    def __init__(self, with_adb=True, with_aapt=True, place=None):
+        self.root = tempfile.mkdtemp(prefix="quom-dist-")
+        # place: the folder below the scratch one, as "Program Files (x86)/quom 安装器".
+        self.path = os.path.join(self.root, place) if place else self.root
+        os.makedirs(self.path, exist_ok=True)
         shutil.copy(os.path.join(WIN_BUILD, "app", "quomApkInstaller.exe"), self.path)
         for name in ("quomApkInstaller.dui", "quomApkInstaller.skn"):
             shutil.copy(os.path.join(SOURCE, "skin", "files", name), self.path)
@@ -48,7 +51,7 @@ class ProgramFolder:
         return self
 
     def __exit__(self, *exc):
-        shutil.rmtree(self.path, ignore_errors=True)
+        shutil.rmtree(self.root, ignore_errors=True)
 
 
 class Display:
@@ -93,20 +96,25 @@ class Display:
         subprocess.run(["import", "-display", self.name, "-window", "root", path], check=True,
                        timeout=60)
 
-    def start(self, folder, args=(), env=None, trace=None):
-        app = App(self, folder, list(args), env or {}, trace)
+    def start(self, folder, args=(), env=None, trace=None, log=None):
+        """log: a file for Wine's own output (WINEDEBUG channels in env write there)."""
+        app = App(self, folder, list(args), env or {}, trace, log)
         self.apps.append(app)
         return app
 
 
 class App:
-    def __init__(self, display, folder, args, env, trace):
+    def __init__(self, display, folder, args, env, trace, log=None):
         self.display = display
         self.trace_path = trace or tempfile.mktemp(prefix="quom-trace-", suffix=".txt")
         extra = dict(env, QUOM_SKIN_TRACE=self.trace_path)
+        # A traced run writes much: to a file, never to a pipe nobody reads.
+        output = open(log, "wb") if log else subprocess.PIPE
         self.process = subprocess.Popen([WINE_RUN, folder.exe, *args], cwd=folder.path,
-                                        env=display.env(extra), stdout=subprocess.PIPE,
+                                        env=display.env(extra), stdout=output,
                                         stderr=subprocess.STDOUT)
+        if log:
+            output.close()
 
     def kill(self):
         if self.process.poll() is None:

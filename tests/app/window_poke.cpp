@@ -8,6 +8,7 @@
 //
 //     window_poke.exe box CAPTION yes|no|ok   waits for a message box with that
 //                                             caption, prints its text, answers it
+//                     (or --peek: leaves it open)
 //     window_poke.exe open PATH|--cancel       fills in the open-file dialog of the
 //                                             main window and confirms (or cancels)
 //     window_poke.exe drop FILE...             drops the files on the main window
@@ -136,6 +137,7 @@ int AnswerBox(const std::wstring& caption, const std::wstring& answer) {
     if (!box) return 1;
     printf("%s\n", Utf8(BoxText(box)).c_str());
     fflush(stdout);
+    if (answer == L"--peek") return 0;
     int id = answer == L"yes" ? IDYES : answer == L"no" ? IDNO : IDOK;
     PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
     return WaitUntilGone(box);
