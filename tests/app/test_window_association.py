@@ -12,7 +12,11 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from window_driver import WINE_RUN, WIN_BUILD, Display, ProgramFolder, windows_path  # noqa: E402
+sys.path.insert(0, os.path.join(HERE, "..", "harness"))
+
+from test_window_places import APK, PLACE, command_lines  # noqa: E402
+from window_driver import WINE_RUN, WIN_BUILD, App, Display, ProgramFolder, windows_path  # noqa: E402
+from world import AdbWorld  # noqa: E402
 
 SETTING_KEY = r"HKCU\Software\ZRK\quomAPKInstaller"
 CLASS_KEY = r"HKCU\Software\Classes\quomAPKFile"
@@ -73,6 +77,15 @@ class SavedKeys:
         shutil.rmtree(self.folder, ignore_errors=True)
 
 
+class Opened(App):
+    """The program as the shell started it: its trace, and the starter that waits for it."""
+
+    def __init__(self, display, trace_path, starter):
+        self.display = display
+        self.trace_path = trace_path
+        self.process = starter
+
+
 class AssociationWindow(unittest.TestCase):
     def setUp(self):
         self.keys = SavedKeys(SAVED_KEYS)
@@ -95,6 +108,36 @@ class AssociationWindow(unittest.TestCase):
         self.assertEqual(app.values("CheckDefaultInstaller", "SetChecked")[-1], "1")
         self.assertEqual(wait_for(lambda: reg_value(COMMAND_KEY)),
                          '"%s" %%1' % windows_path(self.folder.exe))
+
+    def test_opening_a_file_through_the_association_from_a_folder_with_blanks(self):
+        """What Explorer does on a double-click: the class's open command, with the
+        file name in place of %1. Windows hands that line to the program as it is."""
+        scratch = tempfile.mkdtemp(prefix="quom-open-")
+        self.addCleanup(shutil.rmtree, scratch, True)
+        apk = os.path.join(scratch, "my apks", "a b.apk")
+        os.makedirs(os.path.dirname(apk))
+        shutil.copy(APK, apk)
+        with AdbWorld([]) as world, ProgramFolder(place=PLACE) as folder:
+            reg("add", SETTING_KEY, "/v", "bAPKInstaller", "/t", "REG_DWORD", "/d", "0", "/f")
+            app = self.display.start(folder, env=world.env())
+            app.wait_trace("CheckDefaultInstaller", "SetChecked", "0")
+            app.click("CheckDefaultInstaller")
+            wait_for(lambda: reg_value(COMMAND_KEY))
+            app.click("Btn_MainClose")
+            self.assertEqual(app.process.wait(timeout=60), 0)
+
+            log, trace = os.path.join(scratch, "wine.log"), os.path.join(scratch, "trace.txt")
+            env = self.display.env(dict(world.env(), WINEDEBUG="trace+process",
+                                        QUOM_SKIN_TRACE=trace))
+            with open(log, "wb") as output:
+                start = subprocess.Popen([WINE_RUN, "start", "/wait", windows_path(apk)],
+                                         env=env, stdout=output, stderr=subprocess.STDOUT)
+            opened = Opened(self.display, trace, start)
+            opened.wait_trace("StaName", "SetText", "Appium Settings", timeout=90)
+            program = '"%s" ' % windows_path(folder.exe)
+            self.assertIn(program + windows_path(apk), command_lines(log))
+            opened.click("Btn_MainClose")
+            self.assertEqual(start.wait(timeout=60), 0)
 
     def test_open_button_starts_the_installed_suite_at_its_path(self):
         suite_folder = os.path.join(self.folder.path, "suite home")
