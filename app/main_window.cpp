@@ -181,6 +181,9 @@ LRESULT CquomApkInstallerDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
             return 0;
         case WM_QUERYDRAGICON:
             return reinterpret_cast<LRESULT>(appIcon);
+        case WM_DESTROY:
+            RemovePropA(hwnd(), kFirstCopyProperty);
+            break;
         case WM_DROPFILES:
             OnDropFiles(reinterpret_cast<HDROP>(wParam));
             return 0;

@@ -13,3 +13,8 @@ struct SharedInstanceBlock {
 #pragma pack(pop)
 
 extern SharedInstanceBlock g_sharedInstance;
+
+// A window property that marks the first copy's main window, so a handle that a
+// dead first copy left in mainWindow, and the system gave to another window, is
+// not taken for ours.
+constexpr char kFirstCopyProperty[] = "quomApkInstaller.FirstCopy";

@@ -25,9 +25,6 @@ namespace {
 const char kTooLongTip[] = "APK路径过长，无法打开";
 const char kBusyText[] = "正在安装或卸载程序，无法进行此操作";
 const char kMissingFileTip[] = "获取APK信息失败，请检查APK文件名是否含空格";
-// Marks the first copy's window, so a handle that a dead first copy left behind
-// and the system gave to another window is not taken for ours.
-const char kFirstCopyProperty[] = "quomApkInstaller.FirstCopy";
 // Held by a starting copy while it claims the first-copy role or hands its APK
 // over: copies started together take turns, and no two hand-overs overlap.
 const char kStartMutexName[] = "quomApkInstaller.Start";

@@ -246,6 +246,20 @@ class OnePhone(unittest.TestCase):
         app.wait_trace("StaRuntTips", "SetText",
                        "无法安装，这是加密的APKM安装包，请下载未加密的安装包", after=mark)
 
+    def test_apk_handed_over_during_an_install_is_refused(self):
+        app = self.start(windows_path(APK))
+        app.wait_trace("ListPermission", "EndUpdate")
+        self.phone.set_faults(rate=600000)  # a push of some seconds
+        mark = len(app.trace())
+        app.click("BtnInstall")
+        app.wait_trace("StaRuntTips", "SetText", "正在安装软件...", after=mark)
+        # As a later copy's hand-over that arrives after the job began.
+        self.assertEqual(self.hands.poke("handover")[0], 0)
+        self.assertEqual(self.hands.answer_box("*", "ok"), road.BUSY_TEXT)
+        done = app.wait_trace("StaRuntTips", "SetText", "软件安装完成", after=mark, timeout=120)
+        # Nothing was read until the install ended (then the APK is read again).
+        self.assertEqual([t for t in app.trace()[mark:done] if t[1:2] == ["ClearItems"]], [])
+
     def test_open_dialog_cancelled_keeps_the_apk_chosen_loads_it(self):
         app = self.start(windows_path(APK))
         app.wait_trace("ListPermission", "EndUpdate")
@@ -321,7 +335,7 @@ class OnePhone(unittest.TestCase):
         self.assertTrue(os.path.exists(in_place))
 
     def test_read_only_apk_leaves_no_copy_behind(self):
-        read_only = os.path.join(self.scratch, "read only.apk")
+        read_only = os.path.join(self.scratch, "read-only.apk")
         shutil.copy(APK, read_only)
         os.chmod(read_only, 0o444)
         app = self.start(windows_path(read_only))

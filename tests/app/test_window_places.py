@@ -111,12 +111,13 @@ class ProgramPlaces(unittest.TestCase):
         short = badging[0][len(prefix):]
         self.assertTrue(short.endswith('"') and "~" in short and short.isascii(), short)
 
-        # A drop with such a name is read too.
+        # A drop with such a name is read too (once the phone search is over: a drop
+        # during a job is refused).
+        app.wait_trace("StaDev2Install", "SetText", "无匹配设备")
         mark = len(app.trace())
         hands = road.Hands(self.display, env, self.folder)
         hands.drop(self.apk("\uc571 \U0001F642 2.apk", folder="\U0001F642 my drops"))
-        app.wait_trace("ListPermission", "EndUpdate", after=mark, timeout=90)
-        self.assertEqual(road.last(app, "StaName", "SetText", mark), "Appium Settings")
+        app.wait_trace("StaName", "SetText", "Appium Settings", after=mark, timeout=90)
         self.assertEqual(len([line for line in command_lines(log) if "aapt.exe" in line]), 2)
 
     def test_missing_file_outside_the_code_page_gets_the_missing_file_tip(self):

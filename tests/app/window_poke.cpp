@@ -8,7 +8,9 @@
 //
 //     window_poke.exe box CAPTION yes|no|ok   waits for a message box with that
 //                                             caption, prints its text, answers it
-//                     (or --peek: leaves it open)
+//                     (or --peek: leaves it open); CAPTION * takes any
+//     window_poke.exe handover                 posts the main window what a later
+//                                             copy sends with its APK (UM_OPEN_APK)
 //     window_poke.exe open PATH|--cancel       fills in the open-file dialog of the
 //                                             main window and confirms (or cancels)
 //     window_poke.exe drop FILE...             drops the files on the main window
@@ -32,6 +34,7 @@
 namespace {
 
 const wchar_t kMainTitle[] = L"quomAPK\x5B89\x88C5\x5668";  // quomAPK安装器
+const UINT kOpenApkMessage = 1124;                           // UM_OPEN_APK
 
 std::wstring g_program;  // the program under test, as its process reports its image
 
@@ -86,7 +89,7 @@ BOOL CALLBACK Visit(HWND window, LPARAM param) {
     if (!IsWindowVisible(window) || wcscmp(className, L"#32770") != 0 || !OfProgram(window)) {
         return TRUE;
     }
-    bool match = search->caption ? Text(window) == *search->caption
+    bool match = search->caption ? *search->caption == L"*" || Text(window) == *search->caption
                                  : window != search->owner && SameProcess(window, search->owner);
     if (!match) return TRUE;
     search->found = window;
@@ -228,5 +231,9 @@ int main() {
     if (command == L"open" && argc >= 4) return AnswerOpenDialog(argv[3]);
     if (command == L"drop") return DropFiles(std::vector<std::wstring>(argv + 3, argv + argc));
     if (command == L"hold" && argc >= 4) return HoldFile(argv[3]);
+    if (command == L"handover") {
+        HWND main = MainWindow();
+        return main && PostMessageW(main, kOpenApkMessage, 0, 0) ? 0 : 1;
+    }
     return 2;
 }
