@@ -142,7 +142,7 @@ BundleProblem ApkInfo::CheckSplitsAgree(const std::vector<SessionApk>& apks) {
     std::string package, versionCode;
     for (const SessionApk& apk : apks) {
         const std::string out =
-            CaptureOutput((toolPath + " d badging \"" + apk.localPath + "\"").c_str());
+            CaptureOutput(BadgingCommand(toolPath, apk.localPath).c_str());
         if (out.empty() || IsDumpFailure(out)) return BundleProblem::kUnreadable;
         const std::string name = BadgingValue(out, "package: name='");
         const std::string code = BadgingValue(out, "versionCode='");

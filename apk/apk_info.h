@@ -26,6 +26,11 @@ InstallOutcome BundleProblemOutcome(BundleProblem problem);
 // No icon is this large; a hostile APK must not fill the temporary folder through it.
 constexpr uint64_t kIconOutputLimit = 16u * 1024 * 1024;
 
+// "<tool>" d badging "<apk>" ("" when either is empty): aapt.exe splits its own command
+// line, so its name is quoted too (a program folder with blanks would otherwise give it
+// "Files" as command).
+std::string BadgingCommand(const std::string& tool, const std::string& apk);
+
 class ApkInfo {
 public:
     ApkInfo();

@@ -18,14 +18,10 @@ void ApkInfo::LoadAllPermissions() { FillGeneralPermissions(allPermissions); }
 
 void ApkInfo::LoadRiskyPermissions() { FillRiskyPermissions(riskyPermissions); }
 
-namespace {
-
 std::string BadgingCommand(const std::string& tool, const std::string& apk) {
     if (apk.empty() || tool.empty()) return "";
     return QuotedCommand(tool, "d badging \"" + apk + "\"");
 }
-
-}  // namespace
 
 std::string ApkInfo::BuildBadgingCommand() const { return BadgingCommand(toolPath, ReadPath()); }
 
