@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "adb_helper_replies.h"
+#include "ansi_path.h"
 #include "sysdeps.h"
 
 namespace {
@@ -209,12 +210,14 @@ struct Handle {
     }
 };
 
+// With its trailing backslash; a folder the code page cannot spell by its short name.
 std::string program_folder() {
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    char* slash = strrchr(path, '\\');
-    if (slash) slash[1] = '\0';
-    return path;
+    std::wstring file(32768, L'\0');
+    DWORD length = GetModuleFileNameW(nullptr, &file[0], static_cast<DWORD>(file.size()));
+    file.resize(length < file.size() ? length : 0);
+    std::string path;
+    if (!AnsiPathFor(file, &path)) return "";
+    return path.substr(0, path.find_last_of('\\') + 1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "ansi_path.h"
 #include "skin.h"
 #include "skin_surface_win32.h"
 
@@ -17,13 +18,16 @@ bool IsAbsolute(const std::string& path) {
     return !path.empty() && (path[0] == '\\' || path[0] == '/');
 }
 
-// Relative names are taken beside the program, whatever the current folder is.
+// Relative names are taken beside the program, whatever the current folder is (a
+// folder the code page cannot spell by its short name).
 std::string BesideProgram(const std::string& name) {
     if (IsAbsolute(name)) return name;
-    char exe[MAX_PATH] = {};
-    const DWORD n = GetModuleFileNameA(nullptr, exe, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return name;
-    std::string folder(exe, n);
+    std::wstring exe(32768, L'\0');
+    const DWORD n = GetModuleFileNameW(nullptr, &exe[0], static_cast<DWORD>(exe.size()));
+    if (n == 0 || n >= exe.size()) return name;
+    exe.resize(n);
+    std::string folder;
+    if (!AnsiPathFor(exe, &folder) || folder.size() >= MAX_PATH) return name;
     const size_t slash = folder.find_last_of("\\/");
     folder.resize(slash == std::string::npos ? 0 : slash + 1);
     return folder + name;

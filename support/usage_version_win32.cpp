@@ -6,14 +6,15 @@
 #include "usage_reporter.h"
 
 std::string ToolVersionText() {
-    char path[MAX_PATH] = {};
-    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return "";
+    // Wide: the program's folder may be deep or named outside the code page.
+    std::vector<wchar_t> path(32768);
+    DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0 || length >= path.size()) return "";
     DWORD ignored = 0;
-    DWORD size = GetFileVersionInfoSizeA(path, &ignored);
+    DWORD size = GetFileVersionInfoSizeW(path.data(), &ignored);
     if (size == 0) return "";
     std::vector<char> resource(size);
-    if (!GetFileVersionInfoA(path, 0, size, resource.data())) return "";
+    if (!GetFileVersionInfoW(path.data(), 0, size, resource.data())) return "";
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT fixedSize = 0;
     if (!VerQueryValueA(resource.data(), "\\", reinterpret_cast<void**>(&fixed), &fixedSize) ||

@@ -88,13 +88,17 @@ class ProgramPlaces(unittest.TestCase):
     def start(self, *args, env=None, log=None):
         return self.display.start(self.folder, args=args, env=env or self.world.env(), log=log)
 
-    def test_tools_get_quoted_names_and_odd_file_names_are_read(self):
-        # A port with no server yet: the program starts one through adb.exe.
+    def traced_env(self):
+        """A port with no server yet (the program starts one through adb.exe) and
+        Wine's process trace on."""
         claim = claim_port()
         self.addCleanup(claim.release)
         self.addCleanup(self.kill_server, claim.port)
-        env = dict(self.world.env(), ANDROID_ADB_SERVER_PORT=str(claim.port),
-                   WINEDEBUG="trace+process")
+        return dict(self.world.env(), ANDROID_ADB_SERVER_PORT=str(claim.port),
+                    WINEDEBUG="trace+process")
+
+    def test_tools_get_quoted_names_and_odd_file_names_are_read(self):
+        env = self.traced_env()
         log = os.path.join(self.scratch, "wine.log")
         apk = self.apk(ODD_NAME)
         app = self.start(windows_path(apk), env=env, log=log)
@@ -119,6 +123,20 @@ class ProgramPlaces(unittest.TestCase):
         hands.drop(self.apk("\uc571 \U0001F642 2.apk", folder="\U0001F642 my drops"))
         app.wait_trace("StaName", "SetText", "Appium Settings", after=mark, timeout=90)
         self.assertEqual(len([line for line in command_lines(log) if "aapt.exe" in line]), 2)
+
+    def test_program_folder_outside_the_code_page_goes_by_its_short_name(self):
+        odd = ProgramFolder(place="quom \U0001F642\uc571")
+        self.addCleanup(odd.__exit__, None, None, None)
+        log = os.path.join(self.scratch, "wine.log")
+        app = self.display.start(odd, args=[windows_path(self.apk("a.apk"))],
+                                 env=self.traced_env(), log=log)
+        # Skin, aapt.exe and adb.exe found beside the program.
+        app.wait_trace("StaName", "SetText", "Appium Settings", timeout=90)
+        lines = command_lines(log)
+        short = [line for line in lines if line.endswith('\\adb.exe" start-server')]
+        self.assertEqual(len(short), 1, lines)
+        self.assertTrue(short[0].isascii() and "~" in short[0], short[0])
+        self.assertEqual(len([line for line in lines if '\\aapt.exe" d badging "' in line]), 1)
 
     def test_missing_file_outside_the_code_page_gets_the_missing_file_tip(self):
         app = self.start(windows_path(os.path.join(self.scratch, ODD_NAME)))
