@@ -124,6 +124,13 @@ class ProgramPlaces(unittest.TestCase):
         app.wait_trace("StaName", "SetText", "Appium Settings", after=mark, timeout=90)
         self.assertEqual(len([line for line in command_lines(log) if "aapt.exe" in line]), 2)
 
+        # And so is one chosen in the open dialog.
+        mark = len(app.trace())
+        app.click("BtnSelApk")
+        hands.open_dialog(self.apk("\uc571\uc571.apk", folder="\U0001F642 chosen"))
+        app.wait_trace("StaName", "SetText", "Appium Settings", after=mark, timeout=90)
+        self.assertEqual(len([line for line in command_lines(log) if "aapt.exe" in line]), 3)
+
     def test_program_folder_outside_the_code_page_goes_by_its_short_name(self):
         odd = ProgramFolder(place="quom \U0001F642\uc571")
         self.addCleanup(odd.__exit__, None, None, None)
