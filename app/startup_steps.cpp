@@ -73,15 +73,17 @@ HWND LiveFirstWindow() {
 }
 
 // Waits until the first copy's window handles messages and runs no job, for at
-// most the grace time. The round trip matters: a first copy still starting has
-// not begun its start-up search yet.
+// most the grace time. The round trip matters: a first copy still starting (it
+// may be starting the server, which takes seconds) has not begun its start-up
+// search yet, so the grace counts from the first answer.
 bool WaitUntilIdle(HWND first) {
-    const DWORD start = GetTickCount();
-    for (;;) {
+    DWORD answeredAt = 0;
+    for (bool answered = false;; answered = true) {
         DWORD_PTR ignored = 0;
         SendMessageTimeoutA(first, WM_NULL, 0, 0, SMTO_NORMAL, kSyncTimeoutMs, &ignored);
         if (g_sharedInstance.installing != 1) return true;
-        if (GetTickCount() - start >= kJobGraceMs) return false;
+        if (!answered) answeredAt = GetTickCount();
+        if (GetTickCount() - answeredAt >= kJobGraceMs) return false;
         Sleep(kJobPollMs);
     }
 }
