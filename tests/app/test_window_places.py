@@ -18,6 +18,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "harness"))
 
 import road  # noqa: E402
+from crafted_apk import craft  # noqa: E402
 from road import APK  # noqa: E402
 from window_driver import Display, ProgramFolder, windows_path  # noqa: E402
 from world import ADB, AdbWorld, _server_pids  # noqa: E402
@@ -150,16 +151,22 @@ class ProgramPlaces(unittest.TestCase):
         app.wait_trace("StaRuntTips", "SetText", "获取APK信息失败，请检查APK文件名是否含空格")
 
     def test_four_starts_at_once_leave_one_window(self):
-        apks = [self.apk("app%d.apk" % i) for i in range(4)]
+        # Told apart by their version names: each must be shown, none lost to another.
+        versions = ["%d.0" % i for i in range(1, 5)]
+        apks = [os.path.join(self.scratch, "app%s.apk" % v) for v in versions]
+        for apk, version in zip(apks, versions):
+            craft(APK, apk, version_name=version)
         apps = [self.start(windows_path(apk)) for apk in apks]
         # Three copies hand over and end; the one that stays shows every APK in turn.
         wait_until(lambda: sum(a.process.poll() is not None for a in apps) == 3, timeout=120,
                    what="three copies to end")
         survivors = [a for a in apps if a.process.poll() is None]
-        self.assertEqual(len(survivors), 1)
+        if len(survivors) != 1:
+            self.fail([(a.process.returncode, a.trace()[-4:], a.process.stdout.read()[-600:])
+                       for a in apps if a not in survivors])
         self.assertEqual([a.process.returncode for a in apps if a not in survivors], [0, 0, 0])
         first = survivors[0]
-        wait_until(lambda: len(first.values("ListPermission", "ClearItems")) >= 4,
+        wait_until(lambda: set(first.values("StaVersion", "SetText")) >= set(versions),
                    what="four APKs shown")
         self.assertEqual(len(self.display.windows()), 1)
         self.assertEqual(first.values("StaName", "SetText")[-1], "Appium Settings")
