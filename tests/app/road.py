@@ -143,10 +143,15 @@ def choose_from_popup(app, display, opener, popup, label=None, ident=None):
     """Opens `popup` by clicking `opener` and clicks the item with that label or id."""
     mark = len(app.trace())
     app.click(opener)
-    centres = popup_items(app, popup, mark)
-    if label is not None:
-        ident = {text: i for i, text in popup_labels(app, popup, mark).items()}[label]
-    x, y = centres[ident]
+
+    # The popup traces its items one by one: wait for the one wanted.
+    def target():
+        wanted = ident
+        if label is not None:
+            wanted = {text: i for i, text in popup_labels(app, popup, mark).items()}.get(label)
+        centres = popup_items(app, popup, mark)
+        return (wanted, centres[wanted]) if wanted in centres else None
+    ident, (x, y) = wait_until(target, what="%s item %s on screen" % (popup, label or ident))
     display.xdotool("mousemove", str(x), str(y))
     display.xdotool("click", "1")
     return ident
