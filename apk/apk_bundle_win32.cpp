@@ -141,8 +141,7 @@ BundleProblem ApkInfo::CheckSplitsAgree(const std::vector<SessionApk>& apks) {
         return BundleProblem::kNone;
     std::string package, versionCode;
     for (const SessionApk& apk : apks) {
-        const std::string out =
-            CaptureOutput(BadgingCommand(toolPath, apk.localPath).c_str());
+        const std::string out = CaptureOutput(BadgingCommand(toolPath, apk.localPath).c_str());
         if (out.empty() || IsDumpFailure(out)) return BundleProblem::kUnreadable;
         const std::string name = BadgingValue(out, "package: name='");
         const std::string code = BadgingValue(out, "versionCode='");

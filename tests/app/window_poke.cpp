@@ -34,7 +34,7 @@
 namespace {
 
 const wchar_t kMainTitle[] = L"quomAPK\x5B89\x88C5\x5668";  // quomAPK安装器
-const UINT kOpenApkMessage = 1124;                           // UM_OPEN_APK
+const UINT kOpenApkMessage = 1124;                          // UM_OPEN_APK
 
 std::wstring g_program;  // the program under test, as its process reports its image
 
