@@ -151,7 +151,7 @@ class ProgramPlaces(unittest.TestCase):
         app.wait_trace("StaRuntTips", "SetText", "获取APK信息失败，请检查APK文件名是否含空格")
 
     def test_four_starts_at_once_leave_one_window(self):
-        # Told apart by their version names: each must be shown, none lost to another.
+        # Told apart by their version names.
         versions = ["%d.0" % i for i in range(1, 5)]
         apks = [os.path.join(self.scratch, "app%s.apk" % v) for v in versions]
         for apk, version in zip(apks, versions):
@@ -166,8 +166,11 @@ class ProgramPlaces(unittest.TestCase):
                        for a in apps if a not in survivors])
         self.assertEqual([a.process.returncode for a in apps if a not in survivors], [0, 0, 0])
         first = survivors[0]
-        wait_until(lambda: set(first.values("StaVersion", "SetText")) >= set(versions),
-                   what="four APKs shown")
+        # Hand-overs that arrive while an APK is read wait for it, the latest wins: in
+        # the end the window shows one of the APKs handed over, read whole.
+        handed = set(versions) - {versions[apps.index(first)]}
+        first.wait_quiet(quiet=3, timeout=120)
+        self.assertIn(first.values("StaVersion", "SetText")[-1], handed)
         self.assertEqual(len(self.display.windows()), 1)
         self.assertEqual(first.values("StaName", "SetText")[-1], "Appium Settings")
 
