@@ -171,7 +171,7 @@ class ProgramPlaces(unittest.TestCase):
         handed = set(versions) - {versions[apps.index(first)]}
         first.wait_quiet(quiet=3, timeout=120)
         self.assertIn(first.values("StaVersion", "SetText")[-1], handed)
-        self.assertEqual(len(self.display.windows()), 1)
+        self.assertEqual(len(self.display.settled_windows()), 1)
         self.assertEqual(first.values("StaName", "SetText")[-1], "Appium Settings")
 
     def test_a_first_copy_that_died_is_taken_over(self):

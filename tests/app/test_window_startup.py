@@ -88,7 +88,7 @@ class WindowStartup(unittest.TestCase):
         first.wait_trace("ListPermission", "ClearItems", after=mark)
         first.wait_trace("StaName", "SetText", "Appium Settings", after=mark)
         first.wait_trace("StaVersion", "SetText", "8.0.10", after=mark)
-        self.assertEqual(len(self.display.windows()), 1)
+        self.assertEqual(len(self.display.settled_windows()), 1)
         self.assertIsNone(first.process.poll())
 
     def test_second_copy_without_argument_only_brings_first_forward(self):

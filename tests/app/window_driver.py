@@ -92,6 +92,16 @@ class Display:
         out = self.xdotool("search", "--onlyvisible", "--name", name, check=False)
         return [w for w in out.split() if w]
 
+    def settled_windows(self, name=TITLE, tries=5):
+        """windows(), asked again while it finds none: a search fails as a whole when a
+        window of a copy that just ended goes away during it."""
+        for _ in range(tries):
+            found = self.windows(name)
+            if found:
+                return found
+            time.sleep(0.5)
+        return []
+
     def screenshot(self, path):
         subprocess.run(["import", "-display", self.name, "-window", "root", path], check=True,
                        timeout=60)
