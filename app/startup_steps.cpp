@@ -158,12 +158,14 @@ bool CquomApkInstallerDlg::CheckSingleInstance() {
 // window is made, with the same tool and file TakeCommandLineApk and CheckTools
 // will settle on. A later copy only hands its path over, so it reads nothing.
 void CquomApkInstallerDlg::StartEarlyReading() {
-    if (__argc < 2 || g_sharedInstance.mainWindow != nullptr) return;
-    std::string tail = CommandLineTail();
-    if (GetFileAttributesA(tail.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+    if (LiveFirstWindow() != nullptr) return;
+    const std::wstring tail = WideCommandLineTail();
+    std::string path;
+    if (tail.empty() || !AnsiPathFor(tail, &path)) return;
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;
     // A bundle's base APK must first be taken out of it; that reading stays as it is.
-    if (BundleKindOf(tail) != BundleKind::kNone) return;
-    apkInfo->StartEarlyBadging(ProgramFolder() + "aapt.exe", tail);
+    if (BundleKindOf(path) != BundleKind::kNone) return;
+    apkInfo->StartEarlyBadging(ProgramFolder() + "aapt.exe", path);
 }
 
 void CquomApkInstallerDlg::TakeCommandLineApk() {
