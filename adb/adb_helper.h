@@ -51,7 +51,8 @@ public:
 
     // The three steps of Install, for a caller that runs other exchanges beside
     // them. Push: empty text on success with the phone's temporary path in `remote`,
-    // else the failure text Install returns.
+    // else the failure text Install returns, after asking the phone to remove what
+    // part of the file arrived.
     std::string PushForInstall(const std::string& serial, const std::string& localPath,
                                bool internal, const PushProgress& progress, std::string* remote);
     // The package manager with its fallbacks; the last reply.
@@ -62,6 +63,9 @@ public:
     virtual ~AdbHelper() = default;
 
 private:
+    // Shell with its own time limit in seconds.
+    std::string ShellWithin(const std::string& serial, const std::string& service, int seconds);
+
     ShellTimeLimits limits_;
     bool serverAnswered_ = true;
 };

@@ -48,6 +48,7 @@ struct ShellTimeLimits {
     int uninstallSeconds = 120;  // removes code and data
     int otherSeconds = 60;       // getprop, dumpsys, rm, location queries
     int forwardSeconds = 30;     // a forward is the server's own work
+    int cleanupSeconds = 10;     // removing a partial push, when the push already failed
 
     int SecondsFor(const std::string& service) const;
 };

@@ -21,7 +21,12 @@ std::vector<DeviceEntry> AdbHelper::ListDevices() {
 }
 
 std::string AdbHelper::Shell(const std::string& serial, const std::string& service) {
-    DirectExchange exchange(limits_.SecondsFor(service));
+    return ShellWithin(serial, service, limits_.SecondsFor(service));
+}
+
+std::string AdbHelper::ShellWithin(const std::string& serial, const std::string& service,
+                                   int seconds) {
+    DirectExchange exchange(seconds);
     if (!exchange.Open(serial, service)) return "";
     std::string output;
     char chunk[2048 + 1];
@@ -65,14 +70,22 @@ std::string AdbHelper::PushForInstall(const std::string& serial, const std::stri
                                       bool internal, const PushProgress& progress,
                                       std::string* remote) {
     *remote = TemporaryApkPath(GetTickCount(), internal);
-    std::lock_guard<std::mutex> pushing(sync_push_lock());
-    set_transport_serial(serial);
-    TimelineMark("> push");
-    if (sync_push(remote->c_str(), localPath.c_str(), progress) != 0) {
-        return "sync file failed:" + localPath;
+    const std::string failure = "sync file failed:" + localPath;
+    // Nothing to send: the phone is not disturbed.
+    if (GetFileAttributesA(localPath.c_str()) == INVALID_FILE_ATTRIBUTES) return failure;
+    int pushed;
+    {
+        std::lock_guard<std::mutex> pushing(sync_push_lock());
+        set_transport_serial(serial);
+        TimelineMark("> push");
+        pushed = sync_push(remote->c_str(), localPath.c_str(), progress);
+        TimelineMark("< push");
     }
-    TimelineMark("< push");
-    return "";
+    if (pushed == 0) return "";
+    // A phone that still answers must not keep a partial APK in its temporary
+    // folder; one that does not answer costs only the short limit.
+    ShellWithin(serial, "shell:rm -f " + *remote, limits_.cleanupSeconds);
+    return failure;
 }
 
 std::string AdbHelper::RunPackageManager(const std::string& serial, const std::string& remote,

@@ -201,6 +201,26 @@ TEST(AdbHelperReal, Install_FailedPushSendsNoCommand) {
               "sync file failed:" + testenv::RealApkPath());
 }
 
+// The phone stops taking data mid-push but still answers: after the push gives up,
+// the partial APK is asked away, and no package-manager command runs.
+TEST(AdbHelperReal, Install_StalledPushRemovesTheTemporaryFile) {
+    AdbHelper adb;
+    phones::SetFaults(kModern, R"({"stall_push_after": 200000})");
+    size_t mark = phones::LogMark(kModern);
+    std::string reply = adb.Install(phones::Serial(kModern), testenv::RealApkPath(), true);
+    phones::ClearFaults(kModern);
+    EXPECT_EQ(reply, "sync file failed:" + testenv::RealApkPath());
+
+    std::vector<std::string> services = phones::LogSince(kModern, mark, "service");
+    ASSERT_EQ(services.size(), 2u) << ::testing::PrintToString(services);
+    EXPECT_EQ(services[0], "sync:");
+    const std::string remove = "shell:rm -f /data/local/tmp/";
+    ASSERT_TRUE(StartsWith(services[1], remove)) << services[1];
+    const std::string path = services[1].substr(std::string("shell:rm -f ").size());
+    EXPECT_EQ(path.substr(path.size() - 4), ".apk");
+    EXPECT_FALSE(phones::Exists(kModern, path));
+}
+
 TEST(AdbHelperReal, Install_ReportsPushProgress) {
     AdbHelper adb;
     uint64_t lastSent = 0, lastTotal = 0;
