@@ -102,6 +102,8 @@ const char* InstallOutcomeName(InstallOutcome outcome) {
             return "bundle_unsafe_name";
         case InstallOutcome::BundleUnreadable:
             return "bundle_unreadable";
+        case InstallOutcome::BundleNoRoom:
+            return "bundle_no_room";
     }
     return "unrecognised";
 }

@@ -29,6 +29,7 @@ enum class InstallOutcome : int {
     BundleMixed = 1019,          // nothing installed: APKs of other packages or versions
     BundleUnsafeName = 1020,     // nothing installed: an entry name climbs out of its folder
     BundleUnreadable = 1021,     // nothing installed: the bundle cannot be read
+    BundleNoRoom = 1022,         // nothing installed: no room on this computer to take it out
 };
 
 // The first matching text wins: "Success" before any failure, then the failure

@@ -31,19 +31,38 @@ int64_t FileSize(const std::string& path) {
     return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-// One entry to `destination`. The reader stops at the size the archive declares; the
-// file must come out at exactly that size, the size the layout was made with.
+// Whether the disk holding `folder` has `bytes` free for this user. When the system
+// cannot tell, the write itself is the judge (and its failure is cleaned up).
+bool HasRoomFor(const std::string& folder, uint64_t bytes) {
+    ULARGE_INTEGER available;
+    if (!GetDiskFreeSpaceExA(folder.c_str(), &available, nullptr, nullptr)) return true;
+    return available.QuadPart >= bytes;
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? std::string(".\\") : path.substr(0, slash + 1);
+}
+
+enum class Extracted { kOk, kNoRoom, kFailed };
+
+// One entry to `destination`, at exactly the size the layout was made with: the
+// reader writes no byte past it, however far the data inflates, and the disk must
+// have room for it first. A failed file is removed.
 // By index: two entries may differ in the case of their names only.
-bool ExtractBundleEntry(const std::string& archivePath, int index, uint64_t size,
-                        const std::string& destination) {
+Extracted ExtractBundleEntry(const std::string& archivePath, int index, uint64_t size,
+                             const std::string& destination) {
+    if (!HasRoomFor(FolderOf(destination), size)) return Extracted::kNoRoom;
     ZipReader* reader = nullptr;
-    if (OpenArchive(archivePath.c_str(), &reader) != kZipOk) return false;
+    if (OpenArchive(archivePath.c_str(), &reader) != kZipOk) return Extracted::kFailed;
     ZipEntryInfo info{};
-    bool ok = GetItem(reader, index, &info) == kZipOk &&
-              static_cast<uint32_t>(info.uncompressedSize) == size &&
-              UnzipItemToFile(reader, index, destination.c_str()) == kZipOk;
+    const bool ok = GetItem(reader, index, &info) == kZipOk &&
+                    static_cast<uint32_t>(info.uncompressedSize) == size &&
+                    UnzipItemToFile(reader, index, destination.c_str(), size) == kZipOk;
     CloseArchive(reader);
-    return ok && FileSize(destination) == static_cast<int64_t>(size);
+    if (ok && FileSize(destination) == static_cast<int64_t>(size)) return Extracted::kOk;
+    DeleteFileA(destination.c_str());
+    return Extracted::kFailed;
 }
 
 // An APK is an archive with a manifest; an encrypted one is neither.
@@ -73,6 +92,8 @@ InstallOutcome BundleProblemOutcome(BundleProblem problem) {
             return InstallOutcome::BundleMixed;
         case BundleProblem::kUnsafeName:
             return InstallOutcome::BundleUnsafeName;
+        case BundleProblem::kNoRoom:
+            return InstallOutcome::BundleNoRoom;
         case BundleProblem::kUnreadable:
         case BundleProblem::kNone:
             break;
@@ -101,8 +122,10 @@ bool ApkInfo::ReadBundleBase() {
     }
     const BundleSplit& base = bundle_.splits[0];
     const std::string path = readScratch_.File("base.apk");
-    if (!ExtractBundleEntry(apkPath, base.index, base.size, path) || !LooksLikeApk(path)) {
-        bundleProblem = UnreadableProblem(bundle_.kind);
+    const Extracted extracted = ExtractBundleEntry(apkPath, base.index, base.size, path);
+    if (extracted != Extracted::kOk || !LooksLikeApk(path)) {
+        bundleProblem = extracted == Extracted::kNoRoom ? BundleProblem::kNoRoom
+                                                        : UnreadableProblem(bundle_.kind);
         readScratch_.Clear();
         return false;
     }
@@ -166,10 +189,11 @@ bool ApkInfo::PushExpansions(const BundleLayout& layout, const std::string& seri
         // One at a time: OBB files are large, and each goes once it is on the phone.
         ScratchFolder scratch;
         const std::string local = scratch.Make() ? scratch.File("data.obb") : std::string();
-        const bool pushed = !local.empty() &&
-                            ExtractBundleEntry(apkPath, expansion.index, expansion.size, local) &&
-                            AdbPushFile(serial, local, "/sdcard/" + expansion.phonePath,
-                                        PartOf(progress, done, total));
+        const bool pushed =
+            !local.empty() &&
+            ExtractBundleEntry(apkPath, expansion.index, expansion.size, local) == Extracted::kOk &&
+            AdbPushFile(serial, local, "/sdcard/" + expansion.phonePath,
+                        PartOf(progress, done, total));
         all = all && pushed;
         done += expansion.size;
     }
@@ -185,15 +209,19 @@ int ApkInfo::InstallBundle(bool toSdCard, const std::string& serial, const PushP
     // Only the APKs this phone gets are taken out, into a folder that goes with the install.
     ScratchFolder scratch;
     if (!scratch.Make()) return static_cast<int>(InstallOutcome::BundleUnreadable);
-    std::vector<SessionApk> apks;
+    // They are all held at once: the disk must take the whole set before the first.
     uint64_t total = 0;
+    for (const BundleSplit& split : chosen) total += split.size;
+    if (!HasRoomFor(scratch.File(""), total)) return static_cast<int>(InstallOutcome::BundleNoRoom);
+    std::vector<SessionApk> apks;
     for (size_t i = 0; i < chosen.size(); ++i) {
         const std::string local = scratch.File(std::to_string(i) + ".apk");
-        if (!ExtractBundleEntry(apkPath, chosen[i].index, chosen[i].size, local) ||
-            !LooksLikeApk(local))
+        const Extracted extracted =
+            ExtractBundleEntry(apkPath, chosen[i].index, chosen[i].size, local);
+        if (extracted == Extracted::kNoRoom) return static_cast<int>(InstallOutcome::BundleNoRoom);
+        if (extracted != Extracted::kOk || !LooksLikeApk(local))
             return static_cast<int>(BundleProblemOutcome(UnreadableProblem(layout.kind)));
         apks.push_back({local, chosen[i].size});
-        total += chosen[i].size;
     }
     problem = CheckSplitsAgree(apks);
     if (problem != BundleProblem::kNone) return static_cast<int>(BundleProblemOutcome(problem));

@@ -44,6 +44,7 @@ enum class BundleProblem {
     kNoBase,      // no base APK
     kMixed,       // APKs of different packages or version codes
     kUnsafeName,  // an entry name that would climb out of its folder
+    kNoRoom,      // the temporary folder's disk cannot hold the APKs to take out
 };
 
 struct BundleLayout {

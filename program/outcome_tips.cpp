@@ -37,6 +37,7 @@ const Tip kTips[] = {
     {InstallOutcome::BundleMixed, "无法安装，安装包中的APK属于不同的软件或版本，请重新下载安装包"},
     {InstallOutcome::BundleUnsafeName, "无法安装，安装包中有不安全的文件名，已拒绝读取"},
     {InstallOutcome::BundleUnreadable, "无法读取安装包，文件可能已损坏或不完整"},
+    {InstallOutcome::BundleNoRoom, "无法安装，电脑的临时文件夹所在磁盘空间不足，请清理磁盘后重试"},
 };
 
 const char kGeneralFailure[] = "安装失败，请检查apk文件是否完整或安装位置是否可用";

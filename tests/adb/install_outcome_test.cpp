@@ -96,13 +96,13 @@ TEST(InstallOutcome, Codes_AndNamesAreStable) {
     EXPECT_STREQ(InstallOutcomeName(InstallOutcome::AlreadyExists), "already_exists");
     EXPECT_STREQ(InstallOutcomeName(InstallOutcome::Unrecognised), "unrecognised");
     EXPECT_EQ(static_cast<int>(InstallOutcome::MissingSplit), 1013);
-    EXPECT_EQ(static_cast<int>(InstallOutcome::BundleUnreadable), 1021);
+    EXPECT_EQ(static_cast<int>(InstallOutcome::BundleNoRoom), 1022);
     std::set<std::string> names;
-    for (int code = 1001; code <= 1021; ++code)
+    for (int code = 1001; code <= 1022; ++code)
         names.insert(InstallOutcomeName(static_cast<InstallOutcome>(code)));
     names.insert(InstallOutcomeName(InstallOutcome::Succeeded));
     names.insert(InstallOutcomeName(InstallOutcome::Unrecognised));
-    EXPECT_EQ(names.size(), 23u);  // one distinct name per code
+    EXPECT_EQ(names.size(), 24u);  // one distinct name per code
 }
 
 }  // namespace

@@ -6,6 +6,7 @@ library under lib/<abi>/. Nothing is downloaded.
 """
 import json
 import os
+import struct
 import subprocess
 import tempfile
 import zipfile
@@ -104,6 +105,27 @@ def apkm(path, package, code, base, splits, extra=()):
             bundle.writestr("split_%s.apk" % split, _read(apk))
         for name, data in extra:
             bundle.writestr(name, data)
+    return path
+
+
+def claim_sizes(path, sizes):
+    """Rewrites the recorded (uncompressed) size of the named entries, in their local
+    headers and the central directory, leaving their data as it is."""
+    with open(path, "rb") as handle:
+        data = bytearray(handle.read())
+    end = data.rfind(b"PK\x05\x06")
+    count = struct.unpack_from("<H", data, end + 10)[0]
+    at = struct.unpack_from("<I", data, end + 16)[0]
+    for _ in range(count):
+        names = struct.unpack_from("<HHH", data, at + 28)
+        name = bytes(data[at + 46:at + 46 + names[0]]).decode()
+        if name in sizes:
+            local = struct.unpack_from("<I", data, at + 42)[0]
+            struct.pack_into("<I", data, at + 24, sizes[name])
+            struct.pack_into("<I", data, local + 22, sizes[name])
+        at += 46 + sum(names)
+    with open(path, "wb") as handle:
+        handle.write(data)
     return path
 
 

@@ -91,7 +91,7 @@ TEST(InstallOutcomeTip, FixedSentences_ForTheFirstCodes) {
         {InstallOutcome::Unrecognised, "安装失败，请检查apk文件是否完整或安装位置是否可用"},
     };
     for (const Case& c : cases) EXPECT_STREQ(InstallOutcomeTip(static_cast<int>(c.outcome)), c.tip);
-    for (int other : {-1, 2, 1000, 1022, 99999}) {
+    for (int other : {-1, 2, 1000, 1023, 99999}) {
         EXPECT_STREQ(InstallOutcomeTip(other), "安装失败，请检查apk文件是否完整或安装位置是否可用");
     }
 }
@@ -99,7 +99,7 @@ TEST(InstallOutcomeTip, FixedSentences_ForTheFirstCodes) {
 // Bundles: each code has its own sentence; the one of a partial install says it installed.
 TEST(InstallOutcomeTip, BundleCodes_OwnSentences) {
     std::vector<std::string> seen = {InstallOutcomeTip(0), InstallOutcomeTip(1)};
-    for (int code = 1013; code <= 1021; ++code) {
+    for (int code = 1013; code <= 1022; ++code) {
         std::string tip = InstallOutcomeTip(code);
         for (const std::string& other : seen) EXPECT_NE(tip, other) << code;
         seen.push_back(tip);

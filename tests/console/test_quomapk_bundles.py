@@ -26,6 +26,7 @@ ENCRYPTED = "无法安装，这是加密的APKM安装包，请下载未加密的
 NO_BASE = "无法安装，安装包中没有基础APK，请下载完整的安装包"
 MIXED = "无法安装，安装包中的APK属于不同的软件或版本，请重新下载安装包"
 UNSAFE = "无法安装，安装包中有不安全的文件名，已拒绝读取"
+NO_ROOM = "无法安装，电脑的临时文件夹所在磁盘空间不足，请清理磁盘后重试"
 OBB_FAILED = "软件安装完成，但数据包(OBB)未能全部复制到手机，请把它们复制到手机的Android/obb文件夹"
 
 # What a bundle made from the real APK holds, and what an Android 13 phone
@@ -220,6 +221,24 @@ class Bundles(unittest.TestCase):
                 self.assertEqual(len(self.sessions(self.modern)), sent)
                 self.assertNotIn(PACKAGE, self.modern.state()["packages"])
                 self.assertEqual(self.phone_files(self.modern, "/data/local/tmp"), [])
+
+    def test_splits_larger_than_the_free_disk_are_not_taken_out(self):
+        # 600 splits that each claim 3.75 GiB: more than any temporary disk holds.
+        bundle = self.path("huge.apks")
+        claimed = {}
+        with zipfile.ZipFile(bundle, "w", zipfile.ZIP_DEFLATED) as target:
+            target.write(APK, "splits/base-master.apk")
+            for i in range(600):
+                name = "splits/base-feature%03d.apk" % i
+                target.writestr(name, b"\0" * 1000)
+                claimed[name] = 0xF0000000
+        bundles.claim_sizes(bundle, claimed)
+        sent = len(self.sessions(self.modern))
+        run = self.install(bundle, self.modern)
+        self.assertEqual(run.status, 1022 & 0xFF, run.out + run.err)
+        self.assertIn(NO_ROOM, run.out)
+        self.assertEqual(len(self.sessions(self.modern)), sent)
+        self.assertEqual(self.phone_files(self.modern, "/data/local/tmp"), [])
 
     def test_bundle_without_base_is_refused_when_read(self):
         bundle = self.path("nobase.apks")
