@@ -45,6 +45,8 @@ public:
     // The APK that aapt reads and the icon comes from: apkPath, or for a bundle
     // (.apks, .xapk, .apkm) its base APK taken out into a scratch folder.
     const std::string& ReadPath() const { return basePath_.empty() ? apkPath : basePath_; }
+    // The layout of the bundle last read; null for an APK.
+    const BundleLayout* Bundle() const { return basePath_.empty() ? nullptr : &bundle_; }
     // Runs aapt.exe on `apk` on a thread of its own while start-up does other work;
     // the first ReadBadging of that same tool and file takes its output.
     void StartEarlyBadging(const std::string& tool, const std::string& apk);

@@ -51,12 +51,22 @@ std::string JsonQuote(const std::string& utf8) {
 }
 
 JsonObject& JsonObject::Add(const std::string& key, const std::string& value) {
-    members_.push_back({key, false, {value}});
+    members_.push_back({key, Kind::kString, {value}, {}});
     return *this;
 }
 
 JsonObject& JsonObject::Add(const std::string& key, const std::vector<std::string>& values) {
-    members_.push_back({key, true, values});
+    members_.push_back({key, Kind::kStrings, values, {}});
+    return *this;
+}
+
+JsonObject& JsonObject::Add(const std::string& key, const std::vector<JsonObject>& objects) {
+    members_.push_back({key, Kind::kObjects, {}, objects});
+    return *this;
+}
+
+JsonObject& JsonObject::AddNumber(const std::string& key, uint64_t value) {
+    members_.push_back({key, Kind::kNumber, {std::to_string(value)}, {}});
     return *this;
 }
 
@@ -66,19 +76,31 @@ std::string JsonObject::Text(int indent) const {
     for (size_t i = 0; i < members_.size(); ++i) {
         const Member& member = members_[i];
         text += Blanks(indent + 1) + JsonQuote(member.key) + ": ";
-        text +=
-            member.isArray ? StringArray(member.values, indent + 1) : JsonQuote(member.values[0]);
+        switch (member.kind) {
+            case Kind::kString:
+                text += JsonQuote(member.values[0]);
+                break;
+            case Kind::kStrings:
+                text += StringArray(member.values, indent + 1);
+                break;
+            case Kind::kNumber:
+                text += member.values[0];
+                break;
+            case Kind::kObjects:
+                text += JsonArrayOfObjects(member.objects, indent + 1);
+                break;
+        }
         text += i + 1 < members_.size() ? ",\n" : "\n";
     }
     return text + Blanks(indent) + "}";
 }
 
-std::string JsonArrayOfObjects(const std::vector<JsonObject>& objects) {
+std::string JsonArrayOfObjects(const std::vector<JsonObject>& objects, int indent) {
     if (objects.empty()) return "[]";
     std::string text = "[\n";
     for (size_t i = 0; i < objects.size(); ++i) {
-        text += Blanks(1) + objects[i].Text(1);
+        text += Blanks(indent + 1) + objects[i].Text(indent + 1);
         text += i + 1 < objects.size() ? ",\n" : "\n";
     }
-    return text + "]";
+    return text + Blanks(indent) + "]";
 }

@@ -1,6 +1,7 @@
-// Just enough JSON for quomapk's reports: strings, string arrays and objects of
-// them, pretty-printed. Input and output are UTF-8. No operating system needed.
+// Just enough JSON for quomapk's reports: strings, whole numbers, string arrays and
+// arrays of objects, pretty-printed. Input and output are UTF-8. No operating system needed.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,17 +14,21 @@ class JsonObject {
 public:
     JsonObject& Add(const std::string& key, const std::string& value);
     JsonObject& Add(const std::string& key, const std::vector<std::string>& values);
+    JsonObject& Add(const std::string& key, const std::vector<JsonObject>& objects);
+    JsonObject& AddNumber(const std::string& key, uint64_t value);
     // The object at the given indent (two blanks a level), without a final line end.
     std::string Text(int indent = 0) const;
 
 private:
+    enum class Kind { kString, kStrings, kNumber, kObjects };
     struct Member {
         std::string key;
-        bool isArray;
-        std::vector<std::string> values;  // one for a plain string
+        Kind kind;
+        std::vector<std::string> values;  // one for a string or a number's digits
+        std::vector<JsonObject> objects;
     };
     std::vector<Member> members_;
 };
 
 // Objects as a JSON array, one a line group, without a final line end.
-std::string JsonArrayOfObjects(const std::vector<JsonObject>& objects);
+std::string JsonArrayOfObjects(const std::vector<JsonObject>& objects, int indent = 0);

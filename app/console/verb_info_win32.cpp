@@ -92,9 +92,47 @@ std::vector<std::string> Utf8Pieces(const std::string& ansiText) {
     return pieces;
 }
 
+const char* KindName(BundleKind kind) {
+    switch (kind) {
+        case BundleKind::kApks:
+            return "apks";
+        case BundleKind::kXapk:
+            return "xapk";
+        case BundleKind::kApkm:
+            return "apkm";
+        case BundleKind::kNone:
+            break;
+    }
+    return "apk";
+}
+
+// Every APK of the bundle (the base first, named "base") and its OBB files, with
+// the entry names as the archive spells them (UTF-8 in bundles) and sizes in bytes.
+void AddBundle(const BundleLayout& bundle, JsonObject& object) {
+    std::vector<JsonObject> splits;
+    for (const BundleSplit& split : bundle.splits) {
+        JsonObject item;
+        item.Add("name", split.split.empty() ? std::string("base") : split.split)
+            .Add("entry", split.entry)
+            .AddNumber("size", split.size);
+        splits.push_back(item);
+    }
+    std::vector<JsonObject> expansions;
+    for (const BundleExpansion& expansion : bundle.expansions) {
+        JsonObject item;
+        item.Add("entry", expansion.entry)
+            .Add("phonePath", "/sdcard/" + expansion.phonePath)
+            .AddNumber("size", expansion.size);
+        expansions.push_back(item);
+    }
+    object.Add("splits", splits).Add("obb", expansions);
+}
+
 std::string Json(const ApkInfo& info, const std::string& iconOut) {
+    const BundleLayout* bundle = info.Bundle();
     JsonObject object;
     object.Add("file", AnsiToUtf8(info.apkPath))
+        .Add("kind", KindName(bundle ? bundle->kind : BundleKind::kNone))
         .Add("name", AnsiToUtf8(DisplayName(info)))
         .Add("label", AnsiToUtf8(info.label))
         .Add("package", AnsiToUtf8(info.packageName))
@@ -106,6 +144,7 @@ std::string Json(const ApkInfo& info, const std::string& iconOut) {
         .Add("riskyPermissions", Utf8Pieces(info.riskyPermissionText))
         .Add("permissions", Utf8Pieces(info.permissionText));
     if (!iconOut.empty()) object.Add("iconFile", AnsiToUtf8(iconOut));
+    if (bundle) AddBundle(*bundle, object);
     return object.Text() + "\n";
 }
 

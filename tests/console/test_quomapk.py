@@ -115,6 +115,8 @@ class Info(Scratch):
         report = json.loads(run.out)
         text = self.info().lines()
         self.assertEqual(report["name"], "Appium Settings")
+        self.assertEqual(report["kind"], "apk")
+        self.assertNotIn("splits", report)
         self.assertEqual(report["package"], PACKAGE)
         self.assertEqual((report["versionName"], report["versionCode"]), ("8.0.10", "192"))
         self.assertIn("最低系统：" + report["sdk"], text)

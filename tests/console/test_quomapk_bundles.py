@@ -1,6 +1,7 @@
 """quomapk.exe under Wine with bundles of split APKs (.apks, .xapk, .apkm) made from the
 real APK, against the real aapt.exe, a private real ADB server and virtual phones.
 """
+import json
 import os
 import shutil
 import sys
@@ -110,6 +111,26 @@ class Bundles(unittest.TestCase):
                 with zipfile.ZipFile(APK) as apk, open(icon, "rb") as written:
                     self.assertEqual(written.read(),
                                      apk.read("res/drawable-mdpi-v4/ic_launcher.png"))
+
+    def test_json_report_names_the_kind_the_splits_and_the_obb_files(self):
+        bundle = self.xapk()
+        run = quomapk("info", windows_path(bundle), "--aapt", windows_path(AAPT), "--json",
+                      utf8=True)
+        self.assertEqual(run.status, 0, run.err)
+        report = json.loads(run.out)
+        self.assertEqual((report["kind"], report["package"]), ("xapk", PACKAGE))
+        with zipfile.ZipFile(bundle) as archive:
+            sizes = {i.filename: i.file_size for i in archive.infolist()}
+        expected = [{"name": "base", "entry": PACKAGE + ".apk", "size": sizes[PACKAGE + ".apk"]}]
+        expected += [{"name": s, "entry": s + ".apk", "size": sizes[s + ".apk"]} for s in ALL_SPLITS]
+        self.assertEqual(report["splits"], expected)
+        obb = "Android/obb/%s/%s" % (PACKAGE, OBB_NAME)
+        self.assertEqual(report["obb"], [{"entry": obb, "phonePath": "/sdcard/" + obb,
+                                          "size": len(self.obb)}])
+        apks = json.loads(quomapk("info", windows_path(bundles.apks(self.path("a.apks"), APK, {})),
+                                  "--aapt", windows_path(AAPT), "--json", utf8=True).out)
+        self.assertEqual((apks["kind"], apks["obb"]), ("apks", []))
+        self.assertEqual([s["entry"] for s in apks["splits"]], ["splits/base-master.apk"])
 
     def test_modern_phone_gets_its_splits_in_one_session_and_the_obb_in_place(self):
         before = len(self.sessions(self.modern))
