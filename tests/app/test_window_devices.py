@@ -73,9 +73,11 @@ class PhonesComeAndGo(unittest.TestCase):
         app.wait_trace("ProgressPush", "SetVisible", "1", after=mark)
         arrival = self.device_change("arrival")
         self.assertEqual(arrival.communicate(timeout=8)[0].strip(), b"1")
-        pushing = len(app.trace())
-        app.wait_trace("ProgressPush", "SetText", after=pushing)  # the push still moves
-        app.wait_trace("StaRuntTips", "SetText", "软件安装完成", after=mark, timeout=120)
+        # Answered while the install still ran: its outcome comes after the answer. (The
+        # bar is no witness: it counts bytes handed to the socket, and loopback buffers
+        # can take a whole small APK long before the slowed phone has read it.)
+        answered = len(app.trace())
+        app.wait_trace("StaRuntTips", "SetText", "软件安装完成", after=answered, timeout=120)
         searching = app.wait_trace("StaDev2Install", "SetText", "查找设备中", after=mark)
         app.wait_trace("StaDev2Install", "SetText", "Pixel 7", after=searching)
         app.wait_trace("StaRuntTips", "SetText", "手机已连接", after=searching, timeout=60)
