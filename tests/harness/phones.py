@@ -5,10 +5,13 @@ import os
 import select
 import signal
 import subprocess
+import sys
 import time
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 PHONE = os.path.join(REPO, "tools", "phone", "phone")
+sys.path.insert(0, os.path.join(REPO, "tools", "phone"))
+from vphone.state import read_state  # noqa: E402  (the phone's own reader of its files)
 PR_SET_PDEATHSIG = 1
 
 
@@ -76,8 +79,7 @@ class RunningPhone:
         self.set_faults()
 
     def state(self):
-        with open(self.state_path, encoding="utf-8") as handle:
-            return json.load(handle)
+        return read_state(self.state_path)
 
     def set_faults(self, **faults):
         """Overlays the phone's command-line faults; the phone applies them to what follows."""

@@ -71,6 +71,19 @@ class PhoneSyncTest(unittest.TestCase):
         done_at = texts.index("DONE /sdcard/tmp/state.bin 4321 bytes")
         self.assertTrue(texts[done_at - 1].startswith("SEND /sdcard/tmp/state.bin,"))
 
+    def test_text_log_and_state_log_agree_event_for_event(self):
+        self.push(data_file(70000, "agree.bin"), "/data/local/tmp/agree.bin")
+        self.world.adb("shell", "ls /data/local/tmp; rm /data/local/tmp/agree.bin",
+                       serial=self.serial)
+        state = self.phone.state()
+        with open(self.phone.state_path + ".log", encoding="utf-8") as handle:
+            lines = handle.read().splitlines()
+        from_state = ["%d %s %s" % (e["seq"], e["kind"], e["text"].replace("\n", "\\n"))
+                      for e in state["log"]]
+        self.assertEqual(lines, from_state)
+        self.assertEqual([e["seq"] for e in state["log"]], list(range(1, len(lines) + 1)))
+        self.assertNotIn("/data/local/tmp/agree.bin", state["files"])
+
     def test_rm_removes_the_pushed_file(self):
         self.push(data_file(100, "gone.bin"), "/data/local/tmp/gone.bin")
         out = self.world.adb("shell", "rm /data/local/tmp/gone.bin", serial=self.serial).stdout
