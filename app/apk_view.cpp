@@ -72,7 +72,14 @@ void CquomApkInstallerDlg::ChooseApkFile() {
     dialog.nMaxFile = MAX_PATH;
     dialog.lpstrDefExt = L"apk";
     dialog.Flags = 0x10000804;  // OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FORCESHOWHIDDEN
-    if (!GetOpenFileNameW(&dialog)) return;
+    // comdlg32 (with comctl32 and the shell behind it) is loaded when first asked
+    // for, not with the program: most starts never open this dialog.
+    using OpenFileName = decltype(&GetOpenFileNameW);
+    HMODULE dialogs = LoadLibraryA("comdlg32.dll");  // kept for the life of the process
+    auto open = dialogs ? reinterpret_cast<OpenFileName>(
+                              reinterpret_cast<void*>(GetProcAddress(dialogs, "GetOpenFileNameW")))
+                        : nullptr;
+    if (!open || !open(&dialog)) return;
     MakeApkCurrent(std::wstring(file));
 }
 

@@ -1,8 +1,6 @@
 // The application object: opens the skin and runs the main window modally.
 #include <windows.h>
 
-#include <commctrl.h>
-
 #include <cstdio>
 #include <string>
 
@@ -12,8 +10,6 @@
 class CquomApkInstallerApp {
 public:
     int InitInstance() {
-        INITCOMMONCONTROLSEX controls = {8, 0xFF};
-        InitCommonControlsEx(&controls);
         // The program's file calls take ANSI paths of at most 259 characters: from a
         // folder deeper than that it could find neither its skin nor its tools.
         if (ProgramFile().empty()) {

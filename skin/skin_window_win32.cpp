@@ -1,12 +1,12 @@
 #include "skin_window_win32.h"
 
-#include <commctrl.h>
 #include <shellapi.h>
 #include <windowsx.h>
 
 #include "skin.h"
 #include "skin_surface_win32.h"
 #include "skin_text.h"
+#include "subclass_win32.h"
 #include "timeline.h"
 
 namespace skin {
@@ -24,7 +24,9 @@ SkinWindow::SkinWindow(RealSkin& owner, HWND hwnd, std::shared_ptr<const SkinDoc
 SkinWindow* SkinWindow::Attach(RealSkin& owner, HWND hwnd, std::shared_ptr<const SkinDoc> doc,
                                const ElementDef& window, const Trace* trace, IdSource& ids) {
     auto* w = new SkinWindow(owner, hwnd, std::move(doc), window, trace, ids);
-    if (!SetWindowSubclass(hwnd, Proc, kSubclassId, reinterpret_cast<DWORD_PTR>(w))) {
+    const Subclassing& subclassing = Comctl32Subclassing();
+    if (!subclassing.set ||
+        !subclassing.set(hwnd, Proc, kSubclassId, reinterpret_cast<DWORD_PTR>(w))) {
         delete w;
         return nullptr;
     }
@@ -40,7 +42,7 @@ SkinWindow* SkinWindow::Attach(RealSkin& owner, HWND hwnd, std::shared_ptr<const
 }
 
 void SkinWindow::Detach() {
-    RemoveWindowSubclass(hwnd_, Proc, kSubclassId);
+    Comctl32Subclassing().remove(hwnd_, Proc, kSubclassId);
     owner_.Forget(this);
     InvalidateRect(hwnd_, nullptr, TRUE);
     delete this;
@@ -55,7 +57,7 @@ LRESULT CALLBACK SkinWindow::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UIN
     auto* w = reinterpret_cast<SkinWindow*>(self);
     if (msg == WM_NCDESTROY) {
         w->Detach();
-        return DefSubclassProc(hwnd, msg, wp, lp);
+        return Comctl32Subclassing().call_next(hwnd, msg, wp, lp);
     }
     return w->Handle(msg, wp, lp);
 }
@@ -142,7 +144,7 @@ LRESULT SkinWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             return TRUE;
         }
         case WM_NCHITTEST: {
-            const LRESULT hit = DefSubclassProc(hwnd_, msg, wp, lp);
+            const LRESULT hit = Comctl32Subclassing().call_next(hwnd_, msg, wp, lp);
             POINT pt = {x, y};
             ScreenToClient(hwnd_, &pt);
             return hit == HTCLIENT && tree_.InDragArea(pt.x, pt.y) ? HTCAPTION : hit;
@@ -168,7 +170,7 @@ LRESULT SkinWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         default:
             break;
     }
-    return DefSubclassProc(hwnd_, msg, wp, lp);
+    return Comctl32Subclassing().call_next(hwnd_, msg, wp, lp);
 }
 
 }  // namespace skin
