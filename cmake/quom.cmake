@@ -29,3 +29,19 @@ function(quom_test name)
     set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
         ENVIRONMENT "QUOM_SOURCE_DIR=${PROJECT_SOURCE_DIR};QUOM_THIRD_PARTY=${QUOM_THIRD_PARTY};QUOM_BUILD_DIR=${CMAKE_BINARY_DIR};${T_ENV}")
 endfunction()
+
+# quom_fuzz_target(NAME CORPUS dir SOURCES ... [INCLUDES ...] [LIBS ...] [ENV ...])
+#   A libFuzzer target (clang, native build, with its sanitizers). The code under
+#   test belongs in SOURCES, compiled into the target, so that libFuzzer sees its
+#   coverage. Its seed corpus runs once with the tests: each seed is executed,
+#   nothing is fuzzed. Fuzz longer: ./dev fuzz [SECONDS]
+function(quom_fuzz_target name)
+    cmake_parse_arguments(F "" "CORPUS" "SOURCES;INCLUDES;LIBS;ENV" ${ARGN})
+    add_executable(${name} ${F_SOURCES})
+    target_include_directories(${name} PRIVATE ${F_INCLUDES})
+    target_link_libraries(${name} PRIVATE ${F_LIBS})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    add_test(NAME ${name}_seeds COMMAND ${name} -runs=0 ${F_CORPUS})
+    set_tests_properties(${name}_seeds PROPERTIES TIMEOUT 120 ENVIRONMENT "${F_ENV}")
+endfunction()
