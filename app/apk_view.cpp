@@ -18,7 +18,6 @@
 
 namespace {
 
-const char kBusyText[] = "正在安装或卸载程序，无法进行此操作";
 const char kWelcomeTip[] = "欢迎使用quom APK安装器！";
 const char kReadyTip[] = "软件已就绪，点击\"安装\"按钮进行安装";
 const char kUnreadableTip[] = "无法获取该文件信息";

@@ -10,6 +10,7 @@
 #include "timeline.h"
 
 CRITICAL_SECTION jobLock;
+const char kBusyText[] = "正在安装或卸载程序，无法进行此操作";
 
 CquomApkInstallerDlg::CquomApkInstallerDlg(SkinSurface* skin)
     : DialogBase(IDD_QUOMAPKINSTALLER_DIALOG),
@@ -148,7 +149,7 @@ void CquomApkInstallerDlg::OnSetBusy(int value) {
 bool CquomApkInstallerDlg::OnOpenApk() {
     // The later copy looked before it sent, but a job may have started since.
     if (g_sharedInstance.installing == 1) {
-        MessageBoxA(hwnd(), "正在安装或卸载程序，无法进行此操作", nullptr, MB_OK);
+        MessageBoxA(hwnd(), kBusyText, nullptr, MB_OK);
         return false;
     }
     // A later copy wrote the path and waits while we read it.

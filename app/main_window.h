@@ -150,3 +150,7 @@ private:
 
 // Process-wide: jobs run one at a time (created during start-up, never deleted).
 extern CRITICAL_SECTION jobLock;
+
+// Said when a file is given to the window while a job runs (a drop, a hand-over
+// from a later copy, or that copy itself).
+extern const char kBusyText[];

@@ -23,7 +23,6 @@ SharedInstanceBlock g_sharedInstance __attribute__((section("sharesec"), shared)
 namespace {
 
 const char kTooLongTip[] = "APK路径过长，无法打开";
-const char kBusyText[] = "正在安装或卸载程序，无法进行此操作";
 const char kMissingFileTip[] = "获取APK信息失败，请检查APK文件名是否含空格";
 // Held by a starting copy while it claims the first-copy role or hands its APK
 // over: copies started together take turns, and no two hand-overs overlap.
