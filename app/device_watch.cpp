@@ -32,17 +32,6 @@ struct WaitForPhoneArgs {
     HWND window;
 };
 
-// The server's devices as a phone list (serials only), for the comparison.
-PhoneList AsPhoneList(const std::vector<std::string>& serials) {
-    PhoneList list;
-    for (const std::string& serial : serials) {
-        auto entry = std::make_shared<PhoneEntry>();
-        entry->serial = serial;
-        list.push_back(entry);
-    }
-    return list;
-}
-
 // Polls the server after a device arrival until a phone appears or about 12.8
 // seconds have passed, then tells the window, which starts the phone search. The
 // phone list itself is left alone (an install may be using it); a pass that finds
@@ -54,7 +43,7 @@ DWORD WINAPI WaitForNewPhone(LPVOID argument) {
         Sleep(kWaitPassMs);
         std::vector<std::string> serials;
         if (!args->info->TryListSerials(&serials)) continue;
-        if (PhoneAppeared(snapshot, AsPhoneList(serials))) break;
+        if (PhoneAppeared(snapshot, serials)) break;
     }
     PostMessageA(args->window, UM_PHONE_WAIT_OVER, 0, 0);
     return 0;

@@ -11,11 +11,11 @@ bool HasSerial(const PhoneList& list, const std::string& serial) {
 
 }  // namespace
 
-bool PhoneAppeared(const PhoneList& snapshot, const PhoneList& current) {
+bool PhoneAppeared(const PhoneList& snapshot, const std::vector<std::string>& current) {
     if (current.empty()) return false;
     if (snapshot.empty() || current.size() > snapshot.size()) return true;
-    for (const auto& entry : current) {
-        if (entry && !HasSerial(snapshot, entry->serial)) return true;
+    for (const std::string& serial : current) {
+        if (!HasSerial(snapshot, serial)) return true;
     }
     return false;
 }

@@ -150,7 +150,7 @@ TEST(PhoneAppeared, ComparesBySerial) {
         {{"a"}, {"A"}, true},  // exact comparison
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(PhoneAppeared(Phones(c.snapshot), Phones(c.current)), c.appeared)
+        EXPECT_EQ(PhoneAppeared(Phones(c.snapshot), c.current), c.appeared)
             << c.snapshot.size() << " -> " << c.current.size();
     }
 }
