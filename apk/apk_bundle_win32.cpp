@@ -5,6 +5,7 @@
 #include "apk_info.h"
 #include "badging_parser.h"
 #include "bundle_archive.h"
+#include "file_size.h"
 #include "install_outcome.h"
 #include "process_runner.h"
 #include "zip_reader.h"
@@ -23,12 +24,6 @@ BundleProblem OpenBundleLayout(const std::string& path, BundleLayout* layout) {
     const BundleProblem problem = ReadBundleArchive(*reader, kind, layout);
     CloseArchive(reader);
     return problem;
-}
-
-int64_t FileSize(const std::string& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
-    return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
 // Whether the disk holding `folder` has `bytes` free for this user. When the system
@@ -60,7 +55,7 @@ Extracted ExtractBundleEntry(const std::string& archivePath, int index, uint64_t
                     static_cast<uint32_t>(info.uncompressedSize) == size &&
                     UnzipItemToFile(reader, index, destination.c_str(), size) == kZipOk;
     CloseArchive(reader);
-    if (ok && FileSize(destination) == static_cast<int64_t>(size)) return Extracted::kOk;
+    if (ok && FileSizeOf(destination) == static_cast<int64_t>(size)) return Extracted::kOk;
     DeleteFileA(destination.c_str());
     return Extracted::kFailed;
 }

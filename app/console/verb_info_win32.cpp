@@ -8,6 +8,7 @@
 #include "console_status.h"
 #include "console_system_win32.h"
 #include "console_verbs.h"
+#include "file_size.h"
 #include "install_outcome.h"
 #include "json_text.h"
 #include "outcome_tips.h"
@@ -32,12 +33,6 @@ int64_t EntrySize(const std::string& archivePath, const std::string& entry) {
     return size;
 }
 
-int64_t FileSize(const std::string& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
-    return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-}
-
 // ExtractIcon reports nothing and may leave a part of a file behind: the icon is
 // written beside `out`, checked against the entry's size, and only then put in
 // its place, so a failure never leaves a broken or stale OUT that looks written.
@@ -51,7 +46,7 @@ std::string WriteIcon(ApkInfo& info, const std::string& out) {
     // The reader gives the file the entry's attributes, often read-only: OUT is the
     // user's own file, which a later run must be able to replace.
     SetFileAttributesA(part.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (FileSize(part) != expected) {
+    if (FileSizeOf(part) != expected) {
         DeleteFileA(part.c_str());
         return "无法写出图标：" + out;
     }
