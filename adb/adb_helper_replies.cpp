@@ -14,16 +14,14 @@ bool StartsWith(const std::string& text, const char* prefix) {
     return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
 }
 
-// Old package managers print "Unknown option: -x", Android 10 and later
-// "Unknown option -x" inside an exception report.
+}  // namespace
+
 bool RefusesOption(const std::string& reply, const std::string& option) {
     return Contains(reply, ("Unknown option: " + option).c_str()) ||
            Contains(reply, ("Unknown option " + option).c_str());
 }
 
 const char* LocationOption(bool internal) { return internal ? "-f" : "-s"; }
-
-}  // namespace
 
 std::vector<DeviceEntry> ParseDeviceList(const std::string& reply) {
     std::vector<DeviceEntry> online, offline;

@@ -29,6 +29,12 @@ enum class InstallStep {
 
 std::string InstallRequest(InstallStep step, const std::string& path, bool internal);
 
+// The package manager's location option: "-f" for the phone's memory, "-s" for its SD card.
+const char* LocationOption(bool internal);
+// Whether a package manager refused `option`: old ones print "Unknown option: -x",
+// Android 10 and later "Unknown option -x" inside an exception report.
+bool RefusesOption(const std::string& reply, const std::string& option);
+
 // What runs after `step` answered `reply`: a package manager without the maker's
 // option retries without it, then (current phones have no "-s") without any
 // location option, as does one that refuses only the location option; a plain failure other than

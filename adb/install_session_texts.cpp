@@ -2,9 +2,11 @@
 
 #include <cstdio>
 
+#include "adb_helper_replies.h"
+
 std::string SessionCreateRequest(uint64_t totalBytes, bool internal, bool withLocation) {
     std::string request = "shell:pm install-create -r ";
-    if (withLocation) request += internal ? "-f " : "-s ";
+    if (withLocation) request += std::string(LocationOption(internal)) + " ";
     return request + "-S " + std::to_string(totalBytes);
 }
 
@@ -23,9 +25,7 @@ bool ReadSessionId(const std::string& reply, std::string* id) {
 }
 
 bool RefusesLocationOption(const std::string& reply, bool internal) {
-    const std::string option = internal ? "-f" : "-s";
-    return reply.find("Unknown option: " + option) != std::string::npos ||
-           reply.find("Unknown option " + option) != std::string::npos;
+    return RefusesOption(reply, LocationOption(internal));
 }
 
 std::string SessionWriteRequest(uint64_t size, const std::string& id, const std::string& name,
