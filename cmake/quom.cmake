@@ -2,7 +2,11 @@
 #   Builds a GoogleTest executable and registers it with CTest. On the Windows
 #   build it runs under Wine. With PHONES (or ADB) it runs inside the harness,
 #   which starts a private ADB server and the requested virtual phones. With
-#   XVFB it gets a display of its own (windows need one under Wine).
+#   XVFB it gets a display of its own (windows need one under Wine). Give XVFB also to
+#   a test that only makes Wine start its desktop (it lists windows, or decodes images
+#   with GDI+): Wine has one desktop for all its programs, drawn by the driver of the
+#   program that started it, and one started without a display leaves a window test
+#   starting meanwhile without a window driver: its program ends at once.
 function(quom_test name)
     cmake_parse_arguments(T "ADB;XVFB" "TIMEOUT" "SOURCES;LIBS;PHONES;ENV" ${ARGN})
     add_executable(${name} ${T_SOURCES})

@@ -162,8 +162,7 @@ class ProgramPlaces(unittest.TestCase):
                    what="three copies to end")
         survivors = [a for a in apps if a.process.poll() is None]
         if len(survivors) != 1:
-            self.fail([(a.process.returncode, a.trace()[-4:], a.process.stdout.read()[-600:])
-                       for a in apps if a not in survivors])
+            self.fail([(a.trace()[-4:], a.ending()) for a in apps if a not in survivors])
         self.assertEqual([a.process.returncode for a in apps if a not in survivors], [0, 0, 0])
         first = survivors[0]
         # Hand-overs that arrive while an APK is read wait for it, the latest wins: in

@@ -118,13 +118,13 @@ class App:
         self.display = display
         self.trace_path = trace or tempfile.mktemp(prefix="quom-trace-", suffix=".txt")
         extra = dict(env, QUOM_SKIN_TRACE=self.trace_path)
-        # A traced run writes much: to a file, never to a pipe nobody reads.
-        output = open(log, "wb") if log else subprocess.PIPE
-        self.process = subprocess.Popen([WINE_RUN, folder.exe, *args], cwd=folder.path,
-                                        env=display.env(extra), stdout=output,
-                                        stderr=subprocess.STDOUT)
-        if log:
-            output.close()
+        # Wine's output goes to a file, never to a pipe nobody reads: a traced run
+        # writes much, and a failed wait shows its end.
+        self.log_path = log or tempfile.mktemp(prefix="quom-wine-", suffix=".txt")
+        with open(self.log_path, "wb") as output:
+            self.process = subprocess.Popen([WINE_RUN, folder.exe, *args], cwd=folder.path,
+                                            env=display.env(extra), stdout=output,
+                                            stderr=subprocess.STDOUT)
 
     def kill(self):
         if self.process.poll() is None:
@@ -152,8 +152,21 @@ class App:
             if self.process.poll() is not None:
                 break
             time.sleep(0.1)
-        raise AssertionError("no trace line %s %s %s; trace: %s" % (
-            name, operation, value, self.trace()[-15:]))
+        raise AssertionError("no trace line %s %s %s; %s; trace: %s" % (
+            name, operation, value, self.ending(), self.trace()[-15:]))
+
+    def ending(self):
+        """How the program stands, for a failure's message: running, or its exit code
+        and the end of Wine's output."""
+        code = self.process.poll()
+        if code is None:
+            return "still running"
+        try:
+            with open(self.log_path, "rb") as f:
+                tail = f.read()[-1500:].decode("utf-8", "replace")
+        except OSError:
+            tail = ""
+        return "ended with %d, Wine said: %r" % (code, tail)
 
     def wait_quiet(self, quiet=1.0, timeout=60):
         """Waits until the trace has not grown for `quiet` seconds; returns its length."""
