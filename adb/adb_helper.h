@@ -49,15 +49,17 @@ public:
     // 0 when a server answers or was started, -1 otherwise.
     virtual int EnsureServer();
 
-    // The three steps of Install, for a caller that runs other exchanges beside
-    // them. Push: empty text on success with the phone's temporary path in `remote`,
-    // else the failure text Install returns, after asking the phone to remove what
-    // part of the file arrived.
+    // The steps of Install, for a caller that runs other exchanges beside them.
+    // The phone's temporary path for the APK, named by the tick count.
+    std::string TemporaryPath(bool internal) const;
+    // Push to `remote`: empty text on success, else the failure text Install returns,
+    // after asking the phone to remove what part of the file arrived.
     std::string PushForInstall(const std::string& serial, const std::string& localPath,
-                               bool internal, const PushProgress& progress, std::string* remote);
-    // The package manager with its fallbacks; the last reply.
+                               const std::string& remote, const PushProgress& progress);
+    // The package manager with its fallbacks, from `first` on; the last reply.
     std::string RunPackageManager(const std::string& serial, const std::string& remote,
-                                  bool internal);
+                                  bool internal,
+                                  InstallStep first = InstallStep::kWithMakerOption);
     void RemoveTemporary(const std::string& serial, const std::string& remote);
 
     virtual ~AdbHelper() = default;

@@ -85,6 +85,12 @@ InstallStep NextInstallStep(InstallStep step, const std::string& reply, bool int
     return InstallStep::kDone;
 }
 
+InstallStep StepAfterEarlyTry(const std::string& reply, bool internal) {
+    if (RefusesOption(reply, "-q") || RefusesOption(reply, LocationOption(internal)))
+        return NextInstallStep(InstallStep::kWithMakerOption, reply, internal);
+    return InstallStep::kWithMakerOption;
+}
+
 std::string StartServerCommand(const std::string& programFolder) {
     return QuotedCommand(programFolder + "adb.exe", "start-server");
 }

@@ -41,6 +41,12 @@ bool RefusesOption(const std::string& reply, const std::string& option);
 // lack of storage retries once with the location left to the phone. At most three commands.
 InstallStep NextInstallStep(InstallStep step, const std::string& reply, bool internal);
 
+// Where the package manager's fallbacks go on after the push, when the maker's-option
+// command was tried beside the push, before its file was whole. Only a refused option
+// tells anything then (options are read before the file): the try's own fallback;
+// any other reply, the try again.
+InstallStep StepAfterEarlyTry(const std::string& reply, bool internal);
+
 // The command that starts the local server from the adb.exe in programFolder (which
 // ends in "\"): "<programFolder>adb.exe" start-server, the program name quoted.
 std::string StartServerCommand(const std::string& programFolder);

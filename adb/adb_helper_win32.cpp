@@ -58,18 +58,20 @@ bool AdbHelper::UninstallPackage(const std::string& serial, const std::string& p
 
 std::string AdbHelper::Install(const std::string& serial, const std::string& localPath,
                                bool internal, const PushProgress& progress) {
-    std::string remote;
-    std::string failure = PushForInstall(serial, localPath, internal, progress, &remote);
+    const std::string remote = TemporaryPath(internal);
+    std::string failure = PushForInstall(serial, localPath, remote, progress);
     if (!failure.empty()) return failure;
     std::string reply = RunPackageManager(serial, remote, internal);
     RemoveTemporary(serial, remote);
     return reply;
 }
 
+std::string AdbHelper::TemporaryPath(bool internal) const {
+    return TemporaryApkPath(GetTickCount(), internal);
+}
+
 std::string AdbHelper::PushForInstall(const std::string& serial, const std::string& localPath,
-                                      bool internal, const PushProgress& progress,
-                                      std::string* remote) {
-    *remote = TemporaryApkPath(GetTickCount(), internal);
+                                      const std::string& remote, const PushProgress& progress) {
     const std::string failure = "sync file failed:" + localPath;
     // Nothing to send: the phone is not disturbed.
     if (GetFileAttributesA(localPath.c_str()) == INVALID_FILE_ATTRIBUTES) return failure;
@@ -78,20 +80,20 @@ std::string AdbHelper::PushForInstall(const std::string& serial, const std::stri
         std::lock_guard<std::mutex> pushing(sync_push_lock());
         set_transport_serial(serial);
         TimelineMark("> push");
-        pushed = sync_push(remote->c_str(), localPath.c_str(), progress);
+        pushed = sync_push(remote.c_str(), localPath.c_str(), progress);
         TimelineMark("< push");
     }
     if (pushed == 0) return "";
     // A phone that still answers must not keep a partial APK in its temporary
     // folder; one that does not answer costs only the short limit.
-    ShellWithin(serial, "shell:rm -f " + *remote, limits_.cleanupSeconds);
+    ShellWithin(serial, "shell:rm -f " + remote, limits_.cleanupSeconds);
     return failure;
 }
 
 std::string AdbHelper::RunPackageManager(const std::string& serial, const std::string& remote,
-                                         bool internal) {
+                                         bool internal, InstallStep first) {
     std::string reply;
-    for (InstallStep step = InstallStep::kWithMakerOption; step != InstallStep::kDone;
+    for (InstallStep step = first; step != InstallStep::kDone;
          step = NextInstallStep(step, reply, internal)) {
         std::string request = InstallRequest(step, remote, internal);
         TimelineMark(("> " + request).c_str());

@@ -75,8 +75,12 @@ public:
     // `progress` hears the push of the APK (bytes sent, size), on the calling thread.
     // A bundle installs the splits this phone needs in one session, then its OBB files
     // (apk_bundle_win32.cpp); a bundle that cannot be installed gives its Bundle* code.
+    // `decided`, when given, hears the outcome as soon as it is known: for an APK, when
+    // the package manager has answered, before the pushed copy is removed and the
+    // location put back (the call returns after those); for a bundle, at the end.
     int InstallWithLocation(bool toSdCard, const std::string& serial,
-                            const PushProgress& progress = nullptr);
+                            const PushProgress& progress = nullptr,
+                            const std::function<void(int outcome)>& decided = nullptr);
 
     // `lock` as the main window takes it: false when busy after 1 ms.
     bool TryTakeLock();
@@ -139,9 +143,11 @@ private:
     LocationChange ChangeLocation(bool toSdCard,
                                   const std::function<std::string(const std::string&)>& shell);
     // The install of one APK, whose own exchanges run beside each other while it
-    // holds adbMutex_; ShellBeside is a shell command of that install.
+    // holds adbMutex_; ShellBeside is a shell command of that install. `replied` hears
+    // the package manager's reply before the clean-up, when it ran.
     std::string InstallBesideLocation(bool toSdCard, const std::string& serial,
-                                      const PushProgress& progress);
+                                      const PushProgress& progress,
+                                      const std::function<void(const std::string&)>& replied);
     std::string ShellBeside(const std::string& serial, const std::string& service);
 
     void ClearReading();

@@ -181,20 +181,37 @@ std::string ApkInfo::WithInstallLocation(bool toSdCard, const std::string& seria
 }
 
 int ApkInfo::InstallWithLocation(bool toSdCard, const std::string& serial,
-                                 const PushProgress& progress) {
-    if (BundleKindOf(apkPath) != BundleKind::kNone)
-        return InstallBundle(toSdCard, serial, progress);
-    return static_cast<int>(
-        ClassifyInstallReply(InstallBesideLocation(toSdCard, serial, progress)));
+                                 const PushProgress& progress,
+                                 const std::function<void(int)>& decided) {
+    if (BundleKindOf(apkPath) != BundleKind::kNone) {
+        // Its OBB files still follow the package manager's answer, and may change the outcome.
+        const int outcome = InstallBundle(toSdCard, serial, progress);
+        if (decided) decided(outcome);
+        return outcome;
+    }
+    bool told = false;
+    const auto tell = [&](const std::string& reply) {
+        if (!decided) return;
+        decided(static_cast<int>(ClassifyInstallReply(reply)));
+        told = true;
+    };
+    const int outcome = static_cast<int>(
+        ClassifyInstallReply(InstallBesideLocation(toSdCard, serial, progress, tell)));
+    if (!told && decided) decided(outcome);
+    return outcome;
 }
 
 // The location is read and set while the APK is pushed, and put back while the
 // pushed copy is removed: neither exchange needs the other, and each costs a
-// whole package-manager start on a real phone. The package manager runs only
-// once the location is set. Shell exchanges keep their socket per call, so they
-// may run beside the push; other callers stay out for the whole install.
-std::string ApkInfo::InstallBesideLocation(bool toSdCard, const std::string& serial,
-                                           const PushProgress& progress) {
+// whole package-manager start on a real phone. The maker's option is tried beside
+// the push too: a phone that refuses it says so before it looks at the file, and
+// then only its fallback runs after the push; a phone that takes it gets the try
+// again on the whole file. The package manager installs only once the location is
+// set. Shell exchanges keep their socket per call, so they may run beside the
+// push; other callers stay out for the whole install.
+std::string ApkInfo::InstallBesideLocation(
+    bool toSdCard, const std::string& serial, const PushProgress& progress,
+    const std::function<void(const std::string&)>& replied) {
     std::lock_guard<std::mutex> one(adbMutex_);
     std::future<LocationChange> setting = std::async(std::launch::async, [this, serial, toSdCard] {
         return ChangeLocation(toSdCard, [this, &serial](const std::string& service) {
@@ -202,11 +219,19 @@ std::string ApkInfo::InstallBesideLocation(bool toSdCard, const std::string& ser
         });
     });
     const bool internal = !toSdCard;
-    std::string remote;
-    std::string reply = adb.PushForInstall(serial, apkPath, internal, progress, &remote);
+    const std::string remote = adb.TemporaryPath(internal);
+    std::future<std::string> tried = std::async(std::launch::async, [&] {
+        return ShellBeside(serial, InstallRequest(InstallStep::kWithMakerOption, remote, internal));
+    });
+    std::string reply = adb.PushForInstall(serial, apkPath, remote, progress);
     const LocationChange change = setting.get();
+    const InstallStep next = StepAfterEarlyTry(tried.get(), internal);
     const bool pushed = reply.empty();
-    if (pushed) reply = adb.RunPackageManager(serial, remote, internal);
+    if (pushed) {
+        reply = adb.RunPackageManager(serial, remote, internal, next);
+        // The outcome is known: the clean-up below changes nothing the user is told.
+        replied(reply);
+    }
     std::future<void> restoring;
     if (change.changed) {
         restoring = std::async(std::launch::async, [this, serial, change] {

@@ -18,7 +18,10 @@ const char kInstallingTip[] = "正在安装软件...";
 constexpr int kSucceeded = 1;
 // Installed, with OBB files missing: the phone holds the application all the same.
 constexpr int kInstalledWithoutExpansions = static_cast<int>(InstallOutcome::ExpansionsFailed);
-constexpr int kProgressStep = 10;         // per mille between two bar updates
+constexpr int kProgressStep = 10;  // per mille between two bar updates
+// and at least this long: each update repaints the window, which took processor time
+// from the push itself. A push quicker than this shows no bar at all.
+constexpr DWORD kProgressIntervalMs = 200;
 constexpr WPARAM kPushOver = WPARAM(-1);  // UM_PUSH_PROGRESS: hide the bar
 
 // Where the install copy goes: beside the program, under a fixed name; a bundle's
@@ -37,12 +40,25 @@ std::string InstallCopyPath(const std::string& source) {
 // push. Posted, the bar's updates also never hold up a tip, which is sent and so
 // handled first, however many updates a fast push has queued.
 PushProgress ProgressToWindow(HWND window) {
-    auto last = std::make_shared<int>(-kProgressStep);
+    struct Shown {
+        DWORD start = GetTickCount();
+        DWORD at = 0;
+        int perMille = -1;  // none shown yet
+    };
+    auto last = std::make_shared<Shown>();
     return [window, last](uint64_t sent, uint64_t total) {
-        int perMille = total ? static_cast<int>(sent * 1000 / total) : 1000;
-        if (perMille < *last + kProgressStep && perMille != 1000) return;
-        if (perMille == *last) return;
-        *last = perMille;
+        const int perMille = total ? static_cast<int>(sent * 1000 / total) : 1000;
+        const DWORD now = GetTickCount();
+        const bool shown = last->perMille >= 0;
+        if (perMille == 1000) {
+            if (!shown || last->perMille == 1000) return;  // the bar, if any, fills up
+        } else if (!shown ? now - last->start < kProgressIntervalMs
+                          : perMille < last->perMille + kProgressStep ||
+                                now - last->at < kProgressIntervalMs) {
+            return;
+        }
+        last->perMille = perMille;
+        last->at = now;
         PostMessageA(window, UM_PUSH_PROGRESS, static_cast<WPARAM>(perMille), 0);
     };
 }
@@ -135,21 +151,24 @@ void CquomApkInstallerDlg::RunInstallJob() {
     int outcome = 0;
     // No serial would mean "the one USB device": never install on a phone not chosen.
     if (!serial.empty()) {
-        outcome =
-            apkInfo->InstallWithLocation(installToSdCard != 0, serial, ProgressToWindow(hwnd()));
+        // The user hears the outcome as soon as the phone has given it; the pushed copy
+        // and the install location are seen to while the window stays busy.
+        const HWND window = hwnd();
+        outcome = apkInfo->InstallWithLocation(
+            installToSdCard != 0, serial, ProgressToWindow(window), [this, window](int decided) {
+                PostMessageA(window, UM_PUSH_PROGRESS, kPushOver, 0);  // after every update
+                ShowOutcomeTip(InstallOutcomeTip(decided));
+            });
         TimelineMark("install end");
-        PostMessageA(hwnd(), UM_PUSH_PROGRESS, kPushOver, 0);  // after every update
     }
     apkInfo->apkPath = apkFile;
     if (madeCopy) DeleteFileA(copy.c_str());
 
     if (serial.empty()) {
         ShowTip(kNoPhoneTip, true);
-    } else {
-        ShowOutcomeTip(InstallOutcomeTip(outcome));
+    } else if (outcome == kSucceeded || outcome == kInstalledWithoutExpansions) {
         // Read again so the caption reflects the phone; the outcome stays on the tip line.
-        if (outcome == kSucceeded || outcome == kInstalledWithoutExpansions)
-            SendMessageA(hwnd(), UM_RELOAD_APK, 1, 0);
+        SendMessageA(hwnd(), UM_RELOAD_APK, 1, 0);
     }
     SendMessageA(hwnd(), UM_SET_BUSY, 0, 0);
     TimelineMark("idle");

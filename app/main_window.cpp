@@ -132,7 +132,7 @@ void CquomApkInstallerDlg::OnShowTip(char* text, LPARAM kind) {
     const bool showLink = kind == 1;
     tipIsOutcome_ = kind == UM_SHOW_TIP_OUTCOME;
     if (staRuntTips && text) skin_->SetText(staRuntTips, text);
-    if (text) TimelineMark("tip");
+    if (text) TimelineMark(tipIsOutcome_ ? "outcome tip" : "tip");
     free(text);  // the message owns the text, shown or not
     if (staTipsUrl)
         skin_->SetVisible(staTipsUrl, showLink ? kSkinTrue : kSkinFalse, kSkinTrue, kSkinFalse);

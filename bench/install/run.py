@@ -167,14 +167,14 @@ def install_once(app, hands, world, folder, timeline, apk):
     reset_peak(pids)
     since = time.time()
     app.click("BtnInstall")
-    tip = timeline.wait("tip", since=since, after_event="install end")
-    timeline.wait("idle", since=since)  # idle before the next run
+    tip = timeline.wait("outcome tip", since=since, after_event="click")
+    idle = timeline.wait("idle", since=since)  # idle before the next run
     marks = timeline.marks(since)
     click = next(t for t, e in marks if e == "click")
     tips = [t[2] for t in road.lines(app, mark) if t[:2] == ["StaRuntTips", "SetText"]]
     if "软件安装完成" not in tips:
         raise RuntimeError("the install did not succeed: %s" % tips)
-    rows = breakdown(marks, world.phones[0].state()["log"], click, tip)
+    rows = breakdown(marks, world.phones[0].state()["log"], click, idle)
     return (tip - click) * 1000, rows, peak_kib(pids)
 
 
@@ -214,20 +214,21 @@ def short(label):
                     for w in words)
 
 
-def breakdown(marks, log, click, tip):
+def breakdown(marks, log, click, idle):
     """Rows (label, ms from the click to its start, ms it took, ms on the phone or None):
     each phone command and the push as our side saw it (request sent to reply read)
-    beside the phone's own time for it, and the job's own steps. Commands that run
-    beside each other show as rows whose spans overlap."""
+    beside the phone's own time for it, and the job's own steps, up to the window's
+    return to idle (the clean-up follows the outcome's tip). Commands that run beside
+    each other show as rows whose spans overlap."""
     phone = phone_spans(log, click)
     rows, opened, last = [], {}, click
     names = {"job start": "click → job thread", "copy end": "copy to temp.apk",
-             "tip": "reply → tip shown"}
+             "outcome tip": "reply → tip shown", "install end": "clean-up done",
+             "idle": "→ idle (APK read again)"}
     for when, event in marks:
-        if when < click or when > tip or event in ("click", "paint", "paint begin", "copy begin"):
-            continue  # paints run on the window's thread, beside the job
-        if event == "tip" and when != tip:
-            continue  # "正在安装软件...", shown beside the job
+        if when < click or when > idle or event in ("click", "paint", "paint begin",
+                                                    "copy begin", "tip"):
+            continue  # paints run on the window's thread, beside the job; "正在安装软件..."
         if event.startswith("> "):
             opened[event[2:]] = when
         elif event.startswith("< ") and event[2:] in opened:

@@ -97,6 +97,27 @@ TEST(InstallCommands, NextStep_Fallbacks) {
         EXPECT_EQ(NextInstallStep(c.step, c.reply, c.internal), c.next)
             << static_cast<int>(c.step) << " " << c.reply;
     }
+
+    // The maker's option tried beside the push, before the file was whole: only a
+    // refused option counts; a failure (the file still partial or absent), a success
+    // or no answer means the try again on the whole file.
+    const struct {
+        std::string reply;
+        bool internal;
+        InstallStep next;
+    } kEarly[] = {
+        {kClassicUnknownQuom, true, kLocation},
+        {modernUnknown("-quom"), false, kLocation},
+        {modernUnknown("-s"), false, kAny},
+        {"Failure [INSTALL_FAILED_INVALID_URI]\r\n", true, kMaker},
+        {"Failure [INSTALL_FAILED_INVALID_APK]\r\n", true, kMaker},
+        {"Failure [INSTALL_FAILED_INSUFFICIENT_STORAGE]\r\n", true, kMaker},
+        {"\tpkg: /data/local/tmp/7.apk\r\nSuccess\r\n", true, kMaker},
+        {"", true, kMaker},
+    };
+    for (const auto& c : kEarly) {
+        EXPECT_EQ(StepAfterEarlyTry(c.reply, c.internal), c.next) << c.reply;
+    }
 }
 
 TEST(ShellTimeLimits, SecondsFor_KindOfCommand) {

@@ -54,17 +54,29 @@ size_t Position(const std::vector<std::string>& sent, const std::string& prefix)
 }
 
 // The orders an install must keep: the location is read before it is set and set
-// before the package manager runs; it is put back, and the pushed copy removed,
+// before the package manager installs; it is put back, and the pushed copy removed,
 // only after the package manager has answered. The push runs beside the reading
-// and setting, and the removal beside the restore, so nothing else is fixed.
+// and setting and the maker's-option try (these phones refuse it, once), and the
+// removal beside the restore, so nothing else is fixed.
 void ExpectInstallOrder(const std::vector<std::string>& sent, const std::string& get,
                         const std::string& set, const std::string& restore) {
     const size_t n = sent.size();
     const size_t lastInstall = n - 1 - Position({sent.rbegin(), sent.rend()}, "shell:pm install");
-    ASSERT_LT(Position(sent, "shell:pm install"), n);
+    size_t firstFallback = n;
+    size_t tries = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (sent[i].compare(0, 16, "shell:pm install") != 0) continue;
+        if (sent[i].find(" -quom ") != std::string::npos) {
+            ++tries;
+        } else if (firstFallback == n) {
+            firstFallback = i;
+        }
+    }
+    EXPECT_EQ(tries, 1u);
+    ASSERT_LT(firstFallback, n);
     EXPECT_LT(Position(sent, get), Position(sent, set));
-    EXPECT_LT(Position(sent, set), Position(sent, "shell:pm install"));
-    EXPECT_LT(Position(sent, "sync:"), Position(sent, "shell:pm install"));
+    EXPECT_LT(Position(sent, set), firstFallback);
+    EXPECT_LT(Position(sent, "sync:"), firstFallback);
     ASSERT_LT(Position(sent, restore), n);
     EXPECT_GT(Position(sent, restore), lastInstall);
     EXPECT_GT(Position(sent, "shell:rm "), lastInstall);
@@ -229,7 +241,8 @@ TEST_F(PhoneListTest, Install_HyphenatedFormSetsThenRestores) {
     EXPECT_EQ(Location(kModern), 0);
 }
 
-// The location is set beside the push; a push that fails still gets it put back.
+// The location is set beside the push; a push that fails still gets it put back,
+// and nothing is installed after it (the maker's option was only tried beside it).
 TEST_F(PhoneListTest, Install_FailedPushStillRestoresTheLocation) {
     info.apkPath = testenv::RealApkPath() + ".missing";
     size_t mark = Services(kModern).size();
@@ -238,9 +251,43 @@ TEST_F(PhoneListTest, Install_FailedPushStillRestoresTheLocation) {
     std::vector<std::string> sent = ServicesSince(kModern, mark);
     EXPECT_LT(Position(sent, "shell:pm set-install-location 2"), sent.size());
     EXPECT_EQ(sent.back(), "shell:pm set-install-location 0");
-    EXPECT_EQ(Position(sent, "shell:pm install"), sent.size());
+    EXPECT_EQ(Position(sent, "shell:pm install -r -s "), sent.size());
+    EXPECT_EQ(Position(sent, "shell:pm install -r /"), sent.size());
     EXPECT_EQ(Position(sent, "shell:rm "), sent.size());
     EXPECT_EQ(Location(kModern), 0);
+}
+
+// The outcome is told once, as soon as the package manager has answered: before the
+// pushed copy is removed and the location put back; a failed push tells it too.
+TEST_F(PhoneListTest, Install_TellsTheOutcomeBeforeTheCleanUp) {
+    struct Case {
+        std::string apk;
+        InstallOutcome outcome;
+        bool cleanupAfterTelling;
+    };
+    for (const Case& c : {Case{testenv::RealApkPath(), InstallOutcome::Succeeded, true},
+                          Case{testenv::RealApkPath() + ".missing", InstallOutcome::Unrecognised,
+                               false}}) {
+        SCOPED_TRACE(c.apk);
+        info.apkPath = c.apk;
+        const size_t mark = Services(kModern).size();
+        std::vector<int> told;
+        std::vector<std::string> sentWhenTold;
+        const int outcome = info.InstallWithLocation(true, Serial(kModern), nullptr, [&](int o) {
+            told.push_back(o);
+            sentWhenTold = ServicesSince(kModern, mark);
+        });
+        EXPECT_EQ(outcome, static_cast<int>(c.outcome));
+        EXPECT_EQ(told, std::vector<int>{outcome});
+        const std::vector<std::string> sent = ServicesSince(kModern, mark);
+        if (c.cleanupAfterTelling) {
+            EXPECT_EQ(Position(sentWhenTold, "shell:rm "), sentWhenTold.size());
+            EXPECT_EQ(Position(sentWhenTold, "shell:pm set-install-location 0"),
+                      sentWhenTold.size());
+            EXPECT_LT(Position(sent, "shell:rm "), sent.size());
+        }
+        EXPECT_EQ(Location(kModern), 0);
+    }
 }
 
 TEST_F(PhoneListTest, Install_NoLocationCommandWhenItMatches) {

@@ -70,7 +70,7 @@ class PhonesComeAndGo(unittest.TestCase):
         self.phone.set_faults(rate=150000)  # a push of about 20 s
         mark = len(app.trace())
         app.click("BtnInstall")
-        app.wait_trace("ProgressPush", "SetVisible", "1", after=mark)
+        app.wait_trace("StaRuntTips", "SetText", "正在安装软件...", after=mark)
         arrival = self.device_change("arrival")
         self.assertEqual(arrival.communicate(timeout=8)[0].strip(), b"1")
         # Answered while the install still ran: its outcome comes after the answer. (The

@@ -6,6 +6,7 @@ import shutil
 import tempfile
 import time
 import unittest
+import zipfile
 
 import road
 import sys
@@ -153,7 +154,9 @@ class OnePhone(unittest.TestCase):
         self.assertNotIn(PACKAGE, self.phone.state()["packages"])
         log = [e["text"] for e in self.phone.state()["log"][seen:]]
         self.assertTrue(any(line.startswith("stalling the push") for line in log), log)
-        self.assertFalse(any("pm install" in line for line in log), log)  # no install run
+        # Nothing installed: only the maker's option was tried, beside the push.
+        installs = [line for line in log if line.startswith("shell:pm install")]
+        self.assertTrue(all(" -quom " in line for line in installs), log)
         self.assertFalse(os.path.exists(os.path.join(self.folder.path, "temp.apk")))
 
         # The window is idle: the next install goes through.
@@ -174,13 +177,20 @@ class OnePhone(unittest.TestCase):
 
     def test_drops_load_the_first_file_and_wait_for_the_install(self):
         app = self.start()
+        # The real APK with 12 MB more (a stored asset): a push of some seconds even
+        # after the loopback buffers have taken what they can.
+        big = os.path.join(self.scratch, "big.apk")
+        shutil.copy(APK, big)
+        with zipfile.ZipFile(big, "a") as archive:
+            archive.writestr(zipfile.ZipInfo("assets/filler.bin"), os.urandom(12 << 20),
+                             compress_type=zipfile.ZIP_STORED)
         crafted = os.path.join(self.scratch, "second.apk")
         craft(APK, crafted, version_name="9.9.9")
-        self.hands.drop(APK, crafted)
+        self.hands.drop(big, crafted)
         app.wait_trace("ListPermission", "EndUpdate")
         self.assertEqual(road.last(app, "StaVersion", "SetText"), "8.0.10")
 
-        self.phone.set_faults(rate=600000)  # a push of some seconds
+        self.phone.set_faults(rate=3000000)
         mark = len(app.trace())
         app.click("BtnInstall")
         app.wait_trace("StaRuntTips", "SetText", "正在安装软件...", after=mark)
@@ -508,6 +518,8 @@ class FourPhones(unittest.TestCase):
         self.app.wait_trace("StaInstallLoc", "SetText", "SD卡", after=mark)
         self.app.click("BtnInstall")
         self.app.wait_trace("StaRuntTips", "SetText", "软件安装完成", after=mark, timeout=120)
+        # The outcome is told before the clean-up; the job ends with it.
+        self.app.wait_trace("BtnSelApk", "SetEnabled", "1", after=mark, timeout=60)
 
         galaxy = road.phone_state(self.world, "Galaxy S4")
         package = galaxy["packages"][PACKAGE]
