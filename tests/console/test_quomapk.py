@@ -325,6 +325,10 @@ class Install(Scratch):
         self.assertEqual(run.lines(), ["%s (%s)：%s" % (s, names[s], DONE) for s in self.listed])
         for phone in self.world.phones:
             self.assertEqual(self.installed(phone)["location"], "internal")
+        # The phone that takes the maker's option installs with it, although its first
+        # try, beside the push, met a file still on its way.
+        self.assertIn("-quom", self.installed(self.vendor)["options"])
+        self.assertNotIn("-quom", self.installed(self.modern)["options"])
 
     def test_all_goes_on_after_a_failure_and_the_first_failure_is_the_status(self):
         self.modern.set_faults(fail_install="INSTALL_FAILED_DEXOPT")
