@@ -212,11 +212,8 @@ struct Handle {
 
 // With its trailing backslash; a folder the code page cannot spell by its short name.
 std::string program_folder() {
-    std::wstring file(32768, L'\0');
-    DWORD length = GetModuleFileNameW(nullptr, &file[0], static_cast<DWORD>(file.size()));
-    file.resize(length < file.size() ? length : 0);
     std::string path;
-    if (!AnsiPathFor(file, &path)) return "";
+    if (!AnsiPathFor(ProgramFileWide(), &path)) return "";
     return path.substr(0, path.find_last_of('\\') + 1);
 }
 

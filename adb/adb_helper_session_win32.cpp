@@ -73,13 +73,7 @@ std::string AdbHelper::InstallSession(const std::string& serial,
 
     uint64_t done = 0;
     for (unsigned n = 0; n < apks.size(); ++n) {
-        PushProgress overall;
-        if (progress) {
-            overall = [&progress, done, total](uint64_t sent, uint64_t) {
-                progress(done + sent, total);
-            };
-        }
-        const std::string failure = run.Write(apks[n], n, overall);
+        const std::string failure = run.Write(apks[n], n, ProgressOfPart(progress, done, total));
         if (!failure.empty()) {
             run.Abandon();
             return failure;

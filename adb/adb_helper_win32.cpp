@@ -75,15 +75,10 @@ std::string AdbHelper::PushForInstall(const std::string& serial, const std::stri
     const std::string failure = "sync file failed:" + localPath;
     // Nothing to send: the phone is not disturbed.
     if (GetFileAttributesA(localPath.c_str()) == INVALID_FILE_ATTRIBUTES) return failure;
-    int pushed;
-    {
-        std::lock_guard<std::mutex> pushing(sync_push_lock());
-        set_transport_serial(serial);
-        TimelineMark("> push");
-        pushed = sync_push(remote.c_str(), localPath.c_str(), progress);
-        TimelineMark("< push");
-    }
-    if (pushed == 0) return "";
+    TimelineMark("> push");
+    const bool pushed = PushFile(serial, localPath, remote, progress);
+    TimelineMark("< push");
+    if (pushed) return "";
     // A phone that still answers must not keep a partial APK in its temporary
     // folder; one that does not answer costs only the short limit.
     ShellWithin(serial, "shell:rm -f " + remote, limits_.cleanupSeconds);

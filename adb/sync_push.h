@@ -14,6 +14,16 @@ class unique_fd;
 // Bytes of the file sent so far and its size, after each DATA message.
 using PushProgress = std::function<void(uint64_t sent, uint64_t total)>;
 
+// The progress of one file of several, counted into the whole: `doneBefore` bytes of
+// `total` went before it. Null for a null `progress`.
+inline PushProgress ProgressOfPart(const PushProgress& progress, uint64_t doneBefore,
+                                   uint64_t total) {
+    if (!progress) return nullptr;
+    return [progress, doneBefore, total](uint64_t sent, uint64_t) {
+        progress(doneBefore + sent, total);
+    };
+}
+
 std::mutex& sync_push_lock();
 
 // A push that moves no byte for this long fails and closes its link: a phone that

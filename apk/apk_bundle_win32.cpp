@@ -12,14 +12,18 @@
 
 namespace {
 
+// What an .apkm that cannot be read is: an encrypted one; any other bundle: unreadable.
+BundleProblem UnreadableProblem(BundleKind kind) {
+    return kind == BundleKind::kApkm ? BundleProblem::kEncrypted : BundleProblem::kUnreadable;
+}
+
 // Reads the layout; an .apkm that is no archive at all is an encrypted one.
 BundleProblem OpenBundleLayout(const std::string& path, BundleLayout* layout) {
     const BundleKind kind = BundleKindOf(path);
     ZipReader* reader = nullptr;
     if (OpenArchive(path.c_str(), &reader) != kZipOk) {
         const bool exists = GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-        return kind == BundleKind::kApkm && exists ? BundleProblem::kEncrypted
-                                                   : BundleProblem::kUnreadable;
+        return exists ? UnreadableProblem(kind) : BundleProblem::kUnreadable;
     }
     const BundleProblem problem = ReadBundleArchive(*reader, kind, layout);
     CloseArchive(reader);
@@ -71,10 +75,6 @@ bool LooksLikeApk(const std::string& path) {
     return found;
 }
 
-BundleProblem UnreadableProblem(BundleKind kind) {
-    return kind == BundleKind::kApkm ? BundleProblem::kEncrypted : BundleProblem::kUnreadable;
-}
-
 }  // namespace
 
 InstallOutcome BundleProblemOutcome(BundleProblem problem) {
@@ -95,18 +95,6 @@ InstallOutcome BundleProblemOutcome(BundleProblem problem) {
     }
     return InstallOutcome::BundleUnreadable;
 }
-
-namespace {
-
-// Progress of one part of an install, counted into the whole.
-PushProgress PartOf(const PushProgress& progress, uint64_t doneBefore, uint64_t total) {
-    if (!progress) return nullptr;
-    return [progress, doneBefore, total](uint64_t sent, uint64_t) {
-        progress(doneBefore + sent, total);
-    };
-}
-
-}  // namespace
 
 bool ApkInfo::ReadBundleBase() {
     bundleProblem = OpenBundleLayout(apkPath, &bundle_);
@@ -188,7 +176,7 @@ bool ApkInfo::PushExpansions(const BundleLayout& layout, const std::string& seri
             !local.empty() &&
             ExtractBundleEntry(apkPath, expansion.index, expansion.size, local) == Extracted::kOk &&
             AdbPushFile(serial, local, "/sdcard/" + expansion.phonePath,
-                        PartOf(progress, done, total));
+                        ProgressOfPart(progress, done, total));
         all = all && pushed;
         done += expansion.size;
     }
@@ -226,8 +214,9 @@ int ApkInfo::InstallBundle(bool toSdCard, const std::string& serial, const PushP
     // A bundle whose phone needs only its base installs like one APK, on any phone.
     const std::string reply = WithInstallLocation(toSdCard, serial, [&] {
         if (apks.size() == 1)
-            return AdbInstall(serial, apks[0].localPath, !toSdCard, PartOf(progress, 0, total));
-        return AdbInstallSession(serial, apks, !toSdCard, PartOf(progress, 0, total));
+            return AdbInstall(serial, apks[0].localPath, !toSdCard,
+                              ProgressOfPart(progress, 0, total));
+        return AdbInstallSession(serial, apks, !toSdCard, ProgressOfPart(progress, 0, total));
     });
     InstallOutcome outcome = ClassifyInstallReply(reply);
     if (outcome == InstallOutcome::Succeeded && !layout.expansions.empty() &&

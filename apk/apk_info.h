@@ -143,11 +143,13 @@ private:
     LocationChange ChangeLocation(bool toSdCard,
                                   const std::function<std::string(const std::string&)>& shell);
     // The install of one APK, whose own exchanges run beside each other while it
-    // holds adbMutex_; ShellBeside is a shell command of that install. `replied` hears
-    // the package manager's reply before the clean-up, when it ran.
+    // holds adbMutex_. `replied` hears the package manager's reply before the
+    // clean-up, when it ran.
     std::string InstallBesideLocation(bool toSdCard, const std::string& serial,
                                       const PushProgress& progress,
                                       const std::function<void(const std::string&)>& replied);
+    // One shell command, marked on the timeline; the caller holds adbMutex_ (AdbShell,
+    // or the install whose exchanges run beside each other).
     std::string ShellBeside(const std::string& serial, const std::string& service);
 
     void ClearReading();

@@ -40,10 +40,7 @@ void ApkInfo::ReleaseLock() { SetEvent(lock.Get()); }
 
 std::string ApkInfo::AdbShell(const std::string& serial, const std::string& service) {
     std::lock_guard<std::mutex> one(adbMutex_);
-    TimelineMark(("> " + service).c_str());
-    std::string reply = adb.Shell(serial, service);
-    TimelineMark(("< " + service).c_str());
-    return reply;
+    return ShellBeside(serial, service);
 }
 
 std::string ApkInfo::AdbInstall(const std::string& serial, const std::string& localPath,

@@ -113,19 +113,17 @@ void CquomApkInstallerDlg::OnMenuItem(int id) {
 }
 
 void CquomApkInstallerDlg::ShowTip(const char* text, bool showLink) {
+    SendTip(text, showLink ? 1 : 0);
+}
+
+void CquomApkInstallerDlg::ShowOutcomeTip(const char* text) { SendTip(text, UM_SHOW_TIP_OUTCOME); }
+
+void CquomApkInstallerDlg::SendTip(const char* text, LPARAM kind) {
     if (!staRuntTips) return;
-    char* copy = _strdup(text);
     // Not waited for from a worker: the window may be busy painting, and a job
     // has no reason to stand still meanwhile. Sent messages keep their order, and
     // on the window's own thread this still runs at once.
-    SendNotifyMessageA(hwnd(), UM_SHOW_TIP, reinterpret_cast<WPARAM>(copy), showLink ? 1 : 0);
-}
-
-void CquomApkInstallerDlg::ShowOutcomeTip(const char* text) {
-    if (!staRuntTips) return;
-    // As ShowTip: not waited for.
-    SendNotifyMessageA(hwnd(), UM_SHOW_TIP, reinterpret_cast<WPARAM>(_strdup(text)),
-                       UM_SHOW_TIP_OUTCOME);
+    SendNotifyMessageA(hwnd(), UM_SHOW_TIP, reinterpret_cast<WPARAM>(_strdup(text)), kind);
 }
 
 void CquomApkInstallerDlg::OnShowTip(char* text, LPARAM kind) {

@@ -129,6 +129,8 @@ private:
     void OnControlClicked(SkinRef control);
     void OnMenuItem(int id);
     // kind: 0 a tip, 1 a tip with the link shown, UM_SHOW_TIP_OUTCOME an install's outcome.
+    // SendTip sends UM_SHOW_TIP with a copy of text; OnShowTip shows it and frees it.
+    void SendTip(const char* text, LPARAM kind);
     void OnShowTip(char* text, LPARAM kind);
     void OnSetBusy(int value);
     bool OnOpenApk();

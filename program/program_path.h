@@ -8,8 +8,6 @@ std::string ProgramFile();
 // Why ProgramFile() is empty, as a sentence for the user: the folder is too deep,
 // or its name cannot be spelt in the code page and has no short form.
 const char* ProgramPlaceProblem();
-// The same in UTF-16, whatever its length and characters ("" when unknown).
-std::wstring ProgramFileWide();
 // The program folder, with its trailing backslash.
 std::string ProgramFolder();
 // The base name of the program file without extension (message box captions).

@@ -21,14 +21,6 @@ const char* ProgramPlaceProblem() {
            "）";
 }
 
-std::wstring ProgramFileWide() {
-    // Long enough for any path the system accepts.
-    std::wstring path(32768, L'\0');
-    DWORD length = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
-    path.resize(length < path.size() ? length : 0);
-    return path;
-}
-
 std::string ProgramFolder() {
     std::string file = ProgramFile();
     size_t slash = file.find_last_of('\\');

@@ -22,12 +22,8 @@ bool IsAbsolute(const std::string& path) {
 // folder the code page cannot spell by its short name).
 std::string BesideProgram(const std::string& name) {
     if (IsAbsolute(name)) return name;
-    std::wstring exe(32768, L'\0');
-    const DWORD n = GetModuleFileNameW(nullptr, &exe[0], static_cast<DWORD>(exe.size()));
-    if (n == 0 || n >= exe.size()) return name;
-    exe.resize(n);
     std::string folder;
-    if (!AnsiPathFor(exe, &folder) || folder.size() >= MAX_PATH) return name;
+    if (!AnsiPathFor(ProgramFileWide(), &folder) || folder.size() >= MAX_PATH) return name;
     const size_t slash = folder.find_last_of("\\/");
     folder.resize(slash == std::string::npos ? 0 : slash + 1);
     return folder + name;

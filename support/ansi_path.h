@@ -12,3 +12,7 @@ extern const char kUnusableNameText[];
 // keeps no short names (or the file does not exist), and the caller says the name
 // cannot be used rather than open some other file.
 bool AnsiPathFor(const std::wstring& wide, std::string* ansi);
+
+// The running program's own full file name in UTF-16, whatever its length and
+// characters ("" when unknown).
+std::wstring ProgramFileWide();

@@ -58,3 +58,11 @@ bool AnsiPathFor(const std::wstring& wide, std::string* ansi) {
     if (!shortName.empty()) return ToAnsi(shortName, ansi);
     return ShortFolderAndName(wide, ansi);
 }
+
+std::wstring ProgramFileWide() {
+    // Long enough for any path the system accepts.
+    std::wstring path(32768, L'\0');
+    DWORD length = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
+    path.resize(length < path.size() ? length : 0);
+    return path;
+}
