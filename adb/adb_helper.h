@@ -24,9 +24,11 @@ public:
     virtual std::vector<DeviceEntry> ListDevices();
     // Whether a server answered the last ListDevices (none may run, nor start).
     bool ServerAnswered() const { return serverAnswered_; }
-    // Everything the service sent back until it closed the stream (or its time
-    // limit ran out); empty on failure. An empty serial means the one USB device.
-    virtual std::string Shell(const std::string& serial, const std::string& service);
+    // Everything the service sent back until it closed the stream (or the limit of
+    // its kind of command ran out); empty on failure. An empty serial means the one
+    // USB device.
+    virtual std::string Shell(const std::string& serial, const std::string& service,
+                              CommandTime time);
     virtual bool ForwardPort(const std::string& serial, int localPort, int devicePort);
     // True when the package manager answered "Success".
     virtual bool UninstallPackage(const std::string& serial, const std::string& package);
@@ -65,7 +67,6 @@ public:
     virtual ~AdbHelper() = default;
 
 private:
-    // Shell with its own time limit in seconds.
     std::string ShellWithin(const std::string& serial, const std::string& service, int seconds);
 
     ShellTimeLimits limits_;

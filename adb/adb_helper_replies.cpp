@@ -10,10 +10,6 @@ bool Contains(const std::string& text, const char* part) {
     return text.find(part) != std::string::npos;
 }
 
-bool StartsWith(const std::string& text, const char* prefix) {
-    return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
-}
-
 }  // namespace
 
 bool RefusesOption(const std::string& reply, const std::string& option) {
@@ -97,9 +93,20 @@ std::string StartServerCommand(const std::string& programFolder) {
 
 std::string RemoveRequest(const std::string& path) { return "shell:rm " + path; }
 
-int ShellTimeLimits::SecondsFor(const std::string& service) const {
-    if (StartsWith(service, "shell:pm install")) return installSeconds;
-    if (StartsWith(service, "shell:pm uninstall")) return uninstallSeconds;
-    if (StartsWith(service, "host-serial:") || StartsWith(service, "host:")) return forwardSeconds;
+int ShellTimeLimits::SecondsOf(CommandTime time) const {
+    switch (time) {
+        case CommandTime::kInstall:
+            return installSeconds;
+        case CommandTime::kSessionWrite:
+            return writeSeconds;
+        case CommandTime::kUninstall:
+            return uninstallSeconds;
+        case CommandTime::kProbe:
+            return probeSeconds;
+        case CommandTime::kCleanup:
+            return cleanupSeconds;
+        case CommandTime::kQuery:
+            break;
+    }
     return otherSeconds;
 }

@@ -54,13 +54,29 @@ std::string StartServerCommand(const std::string& programFolder);
 // "shell:rm PATH".
 std::string RemoveRequest(const std::string& path);
 
+// What a phone command does, which decides how long it may take. Every command
+// names its own: a limit chosen from the command's text would give a new command
+// whatever its first words happen to match.
+enum class CommandTime {
+    kQuery,         // getprop, dumpsys, location queries and settings, session creation
+    kInstall,       // the package manager installing an APK or committing a session
+    kSessionWrite,  // copying a pushed APK into a session
+    kUninstall,
+    kProbe,         // the maker's option tried beside the push, on a file still arriving
+    kCleanup,       // removing what a failed or finished job left on the phone
+};
+
 // How long one Shell exchange may take before it is abandoned, by kind of command.
 struct ShellTimeLimits {
     int installSeconds = 600;    // a large APK on a slow phone takes minutes
+    int writeSeconds = 180;      // a copy on the phone's own storage
     int uninstallSeconds = 120;  // removes code and data
-    int otherSeconds = 60;       // getprop, dumpsys, rm, location queries
+    int otherSeconds = 60;       // getprop, dumpsys, location queries
     int forwardSeconds = 30;     // a forward is the server's own work
-    int cleanupSeconds = 10;     // removing a partial push, when the push already failed
+    // No longer than a stalled push takes to be noticed: a job whose push failed
+    // must not wait on the try beside it.
+    int probeSeconds = 30;
+    int cleanupSeconds = 10;  // removals and abandons: quick on a phone that answers
 
-    int SecondsFor(const std::string& service) const;
+    int SecondsOf(CommandTime time) const;
 };

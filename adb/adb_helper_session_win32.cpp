@@ -14,9 +14,11 @@ public:
     SessionRun(AdbHelper& adb, const std::string& serial) : adb_(adb), serial_(serial) {}
 
     std::string Create(uint64_t total, bool internal) {
-        std::string reply = adb_.Shell(serial_, SessionCreateRequest(total, internal, true));
+        std::string reply =
+            adb_.Shell(serial_, SessionCreateRequest(total, internal, true), CommandTime::kQuery);
         if (RefusesLocationOption(reply, internal))
-            reply = adb_.Shell(serial_, SessionCreateRequest(total, internal, false));
+            reply = adb_.Shell(serial_, SessionCreateRequest(total, internal, false),
+                               CommandTime::kQuery);
         if (!ReadSessionId(reply, &id_)) id_.clear();
         return reply;
     }
@@ -31,18 +33,21 @@ public:
             return "sync file failed:" + apk.localPath;
         // Names of our own making: nothing taken from the bundle reaches the shell.
         const std::string name = "split" + std::to_string(n) + ".apk";
-        std::string reply = adb_.Shell(serial_, SessionWriteRequest(apk.size, id_, name, remote));
+        std::string reply = adb_.Shell(serial_, SessionWriteRequest(apk.size, id_, name, remote),
+                                       CommandTime::kSessionWrite);
         return reply.find("Success") == 0 ? "" : (reply.empty() ? "install-write failed" : reply);
     }
 
-    std::string Commit() { return adb_.Shell(serial_, SessionCommitRequest(id_)); }
-    void Abandon() { adb_.Shell(serial_, SessionAbandonRequest(id_)); }
+    std::string Commit() {
+        return adb_.Shell(serial_, SessionCommitRequest(id_), CommandTime::kInstall);
+    }
+    void Abandon() { adb_.Shell(serial_, SessionAbandonRequest(id_), CommandTime::kCleanup); }
 
     ~SessionRun() {
         if (pushed_.empty()) return;
         std::string remove = "shell:rm -f";
         for (const std::string& path : pushed_) remove += " " + path;
-        adb_.Shell(serial_, remove);
+        adb_.Shell(serial_, remove, CommandTime::kCleanup);
     }
 
 private:

@@ -20,8 +20,9 @@ std::vector<DeviceEntry> AdbHelper::ListDevices() {
     return ParseDeviceList(text.value_or(""));
 }
 
-std::string AdbHelper::Shell(const std::string& serial, const std::string& service) {
-    return ShellWithin(serial, service, limits_.SecondsFor(service));
+std::string AdbHelper::Shell(const std::string& serial, const std::string& service,
+                             CommandTime time) {
+    return ShellWithin(serial, service, limits_.SecondsOf(time));
 }
 
 std::string AdbHelper::ShellWithin(const std::string& serial, const std::string& service,
@@ -53,7 +54,8 @@ bool AdbHelper::ForwardPort(const std::string& serial, int localPort, int device
 }
 
 bool AdbHelper::UninstallPackage(const std::string& serial, const std::string& package) {
-    return Shell(serial, "shell:pm uninstall " + package).find("Success") != std::string::npos;
+    return Shell(serial, "shell:pm uninstall " + package, CommandTime::kUninstall)
+               .find("Success") != std::string::npos;
 }
 
 std::string AdbHelper::Install(const std::string& serial, const std::string& localPath,
@@ -81,7 +83,7 @@ std::string AdbHelper::PushForInstall(const std::string& serial, const std::stri
     if (pushed) return "";
     // A phone that still answers must not keep a partial APK in its temporary
     // folder; one that does not answer costs only the short limit.
-    ShellWithin(serial, "shell:rm -f " + remote, limits_.cleanupSeconds);
+    Shell(serial, "shell:rm -f " + remote, CommandTime::kCleanup);
     return failure;
 }
 
@@ -92,7 +94,7 @@ std::string AdbHelper::RunPackageManager(const std::string& serial, const std::s
          step = NextInstallStep(step, reply, internal)) {
         std::string request = InstallRequest(step, remote, internal);
         TimelineMark(("> " + request).c_str());
-        reply = Shell(serial, request);
+        reply = Shell(serial, request, CommandTime::kInstall);
         TimelineMark(("< " + request).c_str());
     }
     return reply;
@@ -100,6 +102,6 @@ std::string AdbHelper::RunPackageManager(const std::string& serial, const std::s
 
 void AdbHelper::RemoveTemporary(const std::string& serial, const std::string& remote) {
     TimelineMark(("> " + RemoveRequest(remote)).c_str());
-    Shell(serial, RemoveRequest(remote));
+    Shell(serial, RemoveRequest(remote), CommandTime::kCleanup);
     TimelineMark(("< " + RemoveRequest(remote)).c_str());
 }

@@ -5,9 +5,11 @@
 #include "apk_info.h"
 #include "badging_parser.h"
 #include "bundle_archive.h"
+#include "bundle_kind.h"
 #include "file_size.h"
 #include "install_outcome.h"
 #include "process_runner.h"
+#include "size_text.h"
 #include "zip_reader.h"
 
 namespace {
@@ -19,7 +21,7 @@ BundleProblem UnreadableProblem(BundleKind kind) {
 
 // Reads the layout; an .apkm that is no archive at all is an encrypted one.
 BundleProblem OpenBundleLayout(const std::string& path, BundleLayout* layout) {
-    const BundleKind kind = BundleKindOf(path);
+    const BundleKind kind = BundleKindOfFile(path);
     ZipReader* reader = nullptr;
     if (OpenArchive(path.c_str(), &reader) != kZipOk) {
         const bool exists = GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -125,17 +127,16 @@ PhoneTraits ApkInfo::QueryPhoneTraits(const std::string& serial) {
     return ReadPhoneTraits(list, abi, AdbShell(serial, kDensityRequest));
 }
 
-bool ApkInfo::RefreshBundleSize() {
-    if (basePath_.empty()) return false;
-    ReadSizeText();
-    return true;
+std::string ApkInfo::BundleSizeText(const BundleLayout& layout, const std::string& serial) {
+    const uint64_t size = BundleInstallSize(layout, serial);
+    return FormatSizeText(size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(size));
 }
 
-uint64_t ApkInfo::BundleInstallSize(const std::string& serial) {
+uint64_t ApkInfo::BundleInstallSize(const BundleLayout& layout, const std::string& serial) {
     const PhoneTraits phone = serial.empty() ? PhoneTraits() : QueryPhoneTraits(serial);
     uint64_t size = 0;
-    for (const BundleSplit& split : ChooseSplits(bundle_.splits, phone)) size += split.size;
-    for (const BundleExpansion& expansion : bundle_.expansions) size += expansion.size;
+    for (const BundleSplit& split : ChooseSplits(layout.splits, phone)) size += split.size;
+    for (const BundleExpansion& expansion : layout.expansions) size += expansion.size;
     return size;
 }
 

@@ -70,8 +70,10 @@ public:
     std::string CurrentSerial();
     std::string CurrentModel();
     void QueryInstalledState();
-    // For a bundle: sizeText again, for the phone chosen now; false for an APK.
-    bool RefreshBundleSize();
+    // The size text of what `layout` sends to the phone `serial` (every split when
+    // the serial is empty). Asks the phone, so it may wait for an install; it touches
+    // nothing of the reading, and any thread may call it.
+    std::string BundleSizeText(const BundleLayout& layout, const std::string& serial);
     // `progress` hears the push of the APK (bytes sent, size), on the calling thread.
     // A bundle installs the splits this phone needs in one session, then its OBB files
     // (apk_bundle_win32.cpp); a bundle that cannot be installed gives its Bundle* code.
@@ -113,6 +115,7 @@ private:
     // process-wide state (transport serial, push buffers) that calls must not share.
     // Only an install overlaps its own exchanges (one push, the rest shell commands
     // with a socket each), holding adbMutex_ throughout.
+    // A query (getprop, dumpsys, the location commands), with the query's limit.
     std::string AdbShell(const std::string& serial, const std::string& service);
     std::vector<DeviceEntry> AdbListDevices();
     std::string AdbInstall(const std::string& serial, const std::string& localPath, bool internal,
@@ -127,7 +130,7 @@ private:
 
     // Bundles (apk_bundle_win32.cpp).
     bool ReadBundleBase();
-    uint64_t BundleInstallSize(const std::string& serial);
+    uint64_t BundleInstallSize(const BundleLayout& layout, const std::string& serial);
     PhoneTraits QueryPhoneTraits(const std::string& serial);
     int InstallBundle(bool toSdCard, const std::string& serial, const PushProgress& progress);
     BundleProblem CheckSplitsAgree(const std::vector<SessionApk>& apks);
@@ -148,9 +151,10 @@ private:
     std::string InstallBesideLocation(bool toSdCard, const std::string& serial,
                                       const PushProgress& progress,
                                       const std::function<void(const std::string&)>& replied);
-    // One shell command, marked on the timeline; the caller holds adbMutex_ (AdbShell,
-    // or the install whose exchanges run beside each other).
-    std::string ShellBeside(const std::string& serial, const std::string& service);
+    // One shell command with the limit of its kind, marked on the timeline; the caller
+    // holds adbMutex_ (AdbShell, or the install whose exchanges run beside each other).
+    std::string ShellBeside(const std::string& serial, const std::string& service,
+                            CommandTime time);
 
     void ClearReading();
     void ReadSizeText();

@@ -2,6 +2,7 @@
 
 #include "apk_info.h"
 #include "badging_parser.h"
+#include "bundle_kind.h"
 #include "command_line.h"
 #include "process_runner.h"
 #include "size_text.h"
@@ -55,7 +56,7 @@ void ApkInfo::ReadBadging() {
     bundle_ = BundleLayout();
     basePath_.clear();
     readScratch_.Clear();
-    if (BundleKindOf(apkPath) != BundleKind::kNone && !ReadBundleBase()) {
+    if (BundleKindOfFile(apkPath) != BundleKind::kNone && !ReadBundleBase()) {
         ClearReading();
         return;
     }
@@ -86,8 +87,7 @@ void ApkInfo::ReadBadging() {
 void ApkInfo::ReadSizeText() {
     if (!basePath_.empty()) {
         // What will be installed on the chosen phone (every split when none is chosen).
-        const uint64_t size = BundleInstallSize(CurrentSerial());
-        sizeText = FormatSizeText(size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(size));
+        sizeText = BundleSizeText(bundle_, CurrentSerial());
         return;
     }
     Win32Handle file(CreateFileA(apkPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,

@@ -26,6 +26,16 @@ bool ReadEntryText(ZipReader& reader, const std::string& name, size_t limit, std
     return true;
 }
 
+bool BundleKindOfArchive(ZipReader& reader, BundleKind* kind) {
+    std::vector<std::string> names;
+    for (int i = 0; i < reader.EntryCount(); ++i) {
+        ZipEntryInfo info{};
+        if (reader.Describe(i, &info) != kZipOk) return false;
+        names.push_back(info.name);
+    }
+    return BundleKindOfEntries(names, kind);
+}
+
 BundleProblem ReadBundleArchive(ZipReader& reader, BundleKind kind, BundleLayout* layout) {
     std::vector<BundleEntry> entries;
     for (int i = 0; i < reader.EntryCount(); ++i) {

@@ -10,6 +10,9 @@ class ZipReader;
 // The manifest is read into memory only up to this size; a larger one is unreadable.
 constexpr size_t kBundleManifestLimit = 1 << 20;
 
+// What the archive's entry names say it is (BundleKindOfEntries).
+bool BundleKindOfArchive(ZipReader& reader, BundleKind* kind);
+
 BundleProblem ReadBundleArchive(ZipReader& reader, BundleKind kind, BundleLayout* layout);
 
 // An entry's data into memory, when it is at most `limit` bytes; false otherwise.

@@ -125,6 +125,29 @@ BundleKind BundleKindOf(const std::string& path) {
     return BundleKind::kNone;
 }
 
+bool BundleKindOfEntries(const std::vector<std::string>& names, BundleKind* kind) {
+    auto has = [&names](const char* wanted) {
+        return std::find(names.begin(), names.end(), wanted) != names.end();
+    };
+    // An APK may carry anything besides its manifest, even a file named like a
+    // bundle's: its manifest decides.
+    if (has("AndroidManifest.xml")) {
+        *kind = BundleKind::kNone;
+        return true;
+    }
+    if (has("manifest.json")) {
+        *kind = BundleKind::kXapk;
+        return true;
+    }
+    if (has("info.json")) {
+        *kind = BundleKind::kApkm;
+        return true;
+    }
+    const bool apks = has("toc.pb") || std::any_of(names.begin(), names.end(), IsApkName);
+    if (apks) *kind = BundleKind::kApks;
+    return apks;
+}
+
 std::string SplitNameOfFile(const std::string& fileName) {
     std::string stem = fileName;
     if (IsApkName(stem)) stem.resize(stem.size() - 4);

@@ -10,7 +10,14 @@
 enum class BundleKind { kNone, kApks, kXapk, kApkm };
 
 // By the file name's extension, ASCII case ignored; kNone for anything else (.apk).
+// Only a long name tells: a short (8.3) name turns ".xapk" into ".XAP" and ".apks"
+// into ".APK".
 BundleKind BundleKindOf(const std::string& path);
+
+// By what an archive holds, whatever its name: an APK has AndroidManifest.xml at its
+// top; an .xapk has manifest.json, an .apkm info.json, an .apks toc.pb or APKs of its
+// own. False when the names say none of these.
+bool BundleKindOfEntries(const std::vector<std::string>& names, BundleKind* kind);
 
 // One entry of the bundle's archive, as its central directory lists it.
 struct BundleEntry {

@@ -3,6 +3,7 @@
 #include <future>
 
 #include "apk_info.h"
+#include "bundle_kind.h"
 #include "install_outcome.h"
 #include "text_codec.h"
 #include "timeline.h"
@@ -40,7 +41,7 @@ void ApkInfo::ReleaseLock() { SetEvent(lock.Get()); }
 
 std::string ApkInfo::AdbShell(const std::string& serial, const std::string& service) {
     std::lock_guard<std::mutex> one(adbMutex_);
-    return ShellBeside(serial, service);
+    return ShellBeside(serial, service, CommandTime::kQuery);
 }
 
 std::string ApkInfo::AdbInstall(const std::string& serial, const std::string& localPath,
@@ -146,9 +147,10 @@ void ApkInfo::QueryInstalledState() {
     installState = InstalledStateFromReply(reply, versionCode, !apkPath.empty());
 }
 
-std::string ApkInfo::ShellBeside(const std::string& serial, const std::string& service) {
+std::string ApkInfo::ShellBeside(const std::string& serial, const std::string& service,
+                                 CommandTime time) {
     TimelineMark(("> " + service).c_str());
-    std::string reply = adb.Shell(serial, service);
+    std::string reply = adb.Shell(serial, service, time);
     TimelineMark(("< " + service).c_str());
     return reply;
 }
@@ -180,7 +182,7 @@ std::string ApkInfo::WithInstallLocation(bool toSdCard, const std::string& seria
 int ApkInfo::InstallWithLocation(bool toSdCard, const std::string& serial,
                                  const PushProgress& progress,
                                  const std::function<void(int)>& decided) {
-    if (BundleKindOf(apkPath) != BundleKind::kNone) {
+    if (BundleKindOfFile(apkPath) != BundleKind::kNone) {
         // Its OBB files still follow the package manager's answer, and may change the outcome.
         const int outcome = InstallBundle(toSdCard, serial, progress);
         if (decided) decided(outcome);
@@ -212,13 +214,14 @@ std::string ApkInfo::InstallBesideLocation(
     std::lock_guard<std::mutex> one(adbMutex_);
     std::future<LocationChange> setting = std::async(std::launch::async, [this, serial, toSdCard] {
         return ChangeLocation(toSdCard, [this, &serial](const std::string& service) {
-            return ShellBeside(serial, service);
+            return ShellBeside(serial, service, CommandTime::kQuery);
         });
     });
     const bool internal = !toSdCard;
     const std::string remote = adb.TemporaryPath(internal);
     std::future<std::string> tried = std::async(std::launch::async, [&] {
-        return ShellBeside(serial, InstallRequest(InstallStep::kWithMakerOption, remote, internal));
+        return ShellBeside(serial, InstallRequest(InstallStep::kWithMakerOption, remote, internal),
+                           CommandTime::kProbe);
     });
     std::string reply = adb.PushForInstall(serial, apkPath, remote, progress);
     const LocationChange change = setting.get();
@@ -232,7 +235,8 @@ std::string ApkInfo::InstallBesideLocation(
     std::future<void> restoring;
     if (change.changed) {
         restoring = std::async(std::launch::async, [this, serial, change] {
-            ShellBeside(serial, SetLocationRequest(change.form, change.previous));
+            ShellBeside(serial, SetLocationRequest(change.form, change.previous),
+                        CommandTime::kQuery);
         });
     }
     if (pushed) adb.RemoveTemporary(serial, remote);

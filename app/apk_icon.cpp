@@ -1,4 +1,3 @@
-// The APK's icon on the window: the extracted image scaled to 56 by 56.
 #include <windows.h>
 
 #include <objidl.h>  // gdiplus.h needs it under WIN32_LEAN_AND_MEAN
@@ -6,12 +5,17 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "apk_icon.h"
+#include "icon_header.h"
 #include "main_window.h"
 
 namespace {
 
 constexpr int kIconSide = 56;
+// JPEG may put tens of KiB of metadata before its frame header.
+constexpr size_t kHeadBytes = 128 * 1024;
 
 std::wstring AnsiToWide(const std::string& text) {
     int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
@@ -22,11 +26,25 @@ std::wstring AnsiToWide(const std::string& text) {
     return wide;
 }
 
+// The first bytes of the file, where every format we decode declares its size.
+std::vector<uint8_t> FileHead(const std::string& file) {
+    std::vector<uint8_t> head(kHeadBytes);
+    HANDLE handle = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return {};
+    DWORD read = 0;
+    if (!ReadFile(handle, head.data(), static_cast<DWORD>(head.size()), &read, nullptr)) read = 0;
+    CloseHandle(handle);
+    head.resize(read);
+    return head;
+}
+
 }  // namespace
 
-void CquomApkInstallerDlg::ShowIcon() {
-    if (iconFile.empty()) return;
-    std::unique_ptr<Gdiplus::Bitmap> image(Gdiplus::Bitmap::FromFile(AnsiToWide(iconFile).c_str()));
+HBITMAP DecodeIconPicture(const std::string& file) {
+    const std::vector<uint8_t> head = FileHead(file);
+    if (!IconMayBeDecoded(head.data(), head.size())) return nullptr;
+    std::unique_ptr<Gdiplus::Bitmap> image(Gdiplus::Bitmap::FromFile(AnsiToWide(file).c_str()));
     Gdiplus::Bitmap scaled(kIconSide, kIconSide, PixelFormat32bppARGB);
     {
         Gdiplus::Graphics canvas(&scaled);
@@ -40,7 +58,10 @@ void CquomApkInstallerDlg::ShowIcon() {
         }
     }
     HBITMAP bitmap = nullptr;
-    if (scaled.GetHBITMAP(Gdiplus::Color(0xFFFFFFFF), &bitmap) != Gdiplus::Ok) return;
-    skin_->SetImage(logoApkIco, bitmap);  // the skin keeps its own copy
-    DeleteObject(bitmap);
+    if (scaled.GetHBITMAP(Gdiplus::Color(0xFFFFFFFF), &bitmap) != Gdiplus::Ok) return nullptr;
+    return bitmap;
+}
+
+void CquomApkInstallerDlg::ShowIcon(HBITMAP picture) {
+    if (picture) skin_->SetImage(logoApkIco, picture);  // the skin keeps its own copy
 }

@@ -5,9 +5,11 @@
 #include <commdlg.h>
 #include <shellapi.h>
 
+#include <memory>
 #include <string>
 
 #include "ansi_path.h"
+#include "apk_icon.h"
 #include "icon_file_name.h"
 #include "install_outcome.h"
 #include "main_window.h"
@@ -113,6 +115,39 @@ void CquomApkInstallerDlg::MakeApkCurrent(const std::string& path) {
     LoadAndShowApk();
 }
 
+// What a reading hands the window: the icon's file and its picture, decoded off
+// the window's thread. A result nobody takes frees its picture.
+struct ReadingResult {
+    std::string icon;
+    HBITMAP picture = nullptr;
+    ~ReadingResult() {
+        if (picture) DeleteObject(picture);
+    }
+};
+
+namespace {
+
+// aapt.exe, the phone and the icon's inflation and decoding take their time (and a
+// hostile APK as long as it likes).
+void ReadApk(ApkInfo& info, ReadingResult* result) {
+    info.ReadBadging();
+    TimelineMark("badging read");
+    if (info.label.empty()) return;
+    std::string icon = IconFileName(TempFolder(), info.packageName, info.versionName);
+    // An icon left by an earlier reading of the same name must not stand in for
+    // this package's: write it afresh, and show no picture when there is none.
+    // An earlier extraction may have left it read-only (the entry's attributes).
+    SetFileAttributesA(icon.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(icon.c_str());
+    info.ExtractIcon(icon);
+    TimelineMark("icon extracted");
+    if (!FileExists(icon)) return;
+    result->icon = icon;
+    result->picture = DecodeIconPicture(icon);
+}
+
+}  // namespace
+
 void CquomApkInstallerDlg::LoadAndShowApk(bool keepTip) {
     if (reading_) {
         reloadPending_ = true;
@@ -121,28 +156,27 @@ void CquomApkInstallerDlg::LoadAndShowApk(bool keepTip) {
     }
     skin_->ClearItems(listPermission);
     if (apkFile.empty() || aaptPath.empty() || adbPath.empty()) return;
-    ApkInfo& info = *apkInfo;
-    std::string icon;
-    // aapt.exe, the phone and the icon's inflation take their time (and a hostile
-    // APK as long as it likes): the window goes on answering meanwhile.
+    // The window goes on answering meanwhile; handlers leave ApkInfo's reading alone
+    // until UM_READING_DONE.
     reading_ = true;
-    RunOffWindow([&info, &icon] {
-        info.ReadBadging();
-        TimelineMark("badging read");
-        if (info.label.empty()) return;
-        icon = IconFileName(TempFolder(), info.packageName, info.versionName);
-        // An icon left by an earlier reading of the same name must not stand in for
-        // this package's: write it afresh, and show no picture when there is none.
-        // An earlier extraction may have left it read-only (the entry's attributes).
-        SetFileAttributesA(icon.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(icon.c_str());
-        info.ExtractIcon(icon);
-        TimelineMark("icon extracted");
-        if (!FileExists(icon)) icon.clear();
+    readingKeepsTip_ = keepTip;
+    ++sizeTicket_;  // a size asked for the APK shown so far no longer applies
+    ApkInfo* info = apkInfo.get();
+    const HWND window = hwnd();
+    RunOffWindow([info, window] {
+        auto result = std::make_unique<ReadingResult>();
+        ReadApk(*info, result.get());
+        if (PostMessageA(window, UM_READING_DONE, 0, reinterpret_cast<LPARAM>(result.get())))
+            result.release();  // the message's now
     });
-    reading_ = false;
+}
 
+void CquomApkInstallerDlg::OnReadingDone(ReadingResult* done) {
+    const std::unique_ptr<ReadingResult> result(done);
+    reading_ = false;
+    ApkInfo& info = *apkInfo;
     // After an install the tip line keeps its outcome: the reading only updates the rest.
+    const bool keepTip = readingKeepsTip_;
     auto tip = [this, keepTip](const char* text) {
         if (!keepTip) ShowTip(text, false);
     };
@@ -163,11 +197,11 @@ void CquomApkInstallerDlg::LoadAndShowApk(bool keepTip) {
         skin_->SetVisible(logoApkIco, kSkinFalse, kSkinTrue, kSkinFalse);
         if (!nameIsPackage) tip(kUnreadableTip);
     }
-    iconFile = icon;
-    if (!info.label.empty() && iconFile.empty()) {
+    iconFile = result->icon;
+    if (!info.label.empty() && !result->picture) {
         skin_->SetVisible(logoApkIco, kSkinFalse, kSkinTrue, kSkinFalse);
     }
-    ShowIcon();
+    ShowIcon(result->picture);
     TimelineMark("icon shown");
     FillRiskyPermissions();
     TimelineMark("list filled");
@@ -180,6 +214,14 @@ void CquomApkInstallerDlg::LoadAndShowApk(bool keepTip) {
         skin_->SetText(btnInstall, caption);
     TimelineMark("apk shown");
     skin_->Refresh(root);
+    if (idleAfterReading_) {
+        idleAfterReading_ = false;
+        OnSetBusy(0);
+    }
+    if (sizeAfterReading_) {
+        sizeAfterReading_ = false;
+        StartBundleSizeRefresh();
+    }
     TakePendingReading();
 }
 
@@ -196,7 +238,7 @@ void CquomApkInstallerDlg::TakePendingReading() {
 }
 
 void CquomApkInstallerDlg::ShowReadyTipAgain() {
-    if (!tipIsOutcome_ || apkFile.empty()) return;
+    if (reading_ || !tipIsOutcome_ || apkFile.empty()) return;
     if (apkInfo->label.empty() && !nameIsPackage) return;
     ShowTip(kReadyTip, false);
 }

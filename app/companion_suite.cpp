@@ -56,7 +56,9 @@ void CquomApkInstallerDlg::SearchApkInSuite() {
             OpenDownloadPage(*this);
         return;
     }
-    // No package shown, or a name that is not a package name: the suite gets nothing.
+    // No package shown (or one still being read), or a name that is not a package
+    // name: the suite gets nothing.
+    if (reading_) return;
     std::string command = SearchApkCommand(apkInfo->packageName);
     if (command.empty()) return;
     if (!ReachRunningSuite(*this, command)) StartSuite(suiteExePath, command);

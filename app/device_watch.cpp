@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "main_window.h"
+#include "off_window.h"
 #include "phone_change.h"
 
 namespace {
@@ -20,7 +21,6 @@ const GUID kAndroidUsbClass = {
 const char kSearchingText[] = "查找设备中";
 const char kNoPhoneText[] = "无匹配设备";
 const char kConnectedTip[] = "手机已连接";
-const char kNoPhoneTip[] = "没找到设备，请连接手机并下载安装手机驱动:";
 // adb.exe could not start a server (another phone tool may hold its port).
 const char kNoServerTip[] = "无法启动ADB服务，请关闭其他手机助手后点击刷新重试";
 
@@ -128,8 +128,36 @@ void CquomApkInstallerDlg::OnPhoneChosen(unsigned index) {
     }
     skin_->SetText(staDev2Install, ModelForDisplay(apkInfo->CurrentModel()).c_str());
     if (!apkFile.empty()) skin_->SetEnabled(btnInstall, kSkinTrue, kSkinTrue);
-    // A bundle's size is what this phone gets of it.
-    if (apkInfo->RefreshBundleSize()) skin_->SetText(staSize, apkInfo->sizeText.c_str());
+    // A bundle's size is what this phone gets of it. A reading under way may have
+    // asked the phone chosen before: the size follows once it is shown.
+    if (reading_) {
+        sizeAfterReading_ = true;
+        return;
+    }
+    StartBundleSizeRefresh();
+}
+
+void CquomApkInstallerDlg::StartBundleSizeRefresh() {
+    const BundleLayout* shown = apkInfo->Bundle();
+    if (!shown) return;
+    // The phone may wait for an install to let go of the device link, or not answer
+    // at all: the worker asks it about a copy of the layout, and only the latest
+    // request's answer is shown.
+    const WPARAM ticket = ++sizeTicket_;
+    ApkInfo* info = apkInfo.get();
+    const HWND window = hwnd();
+    RunOffWindow([info, window, ticket, layout = *shown, serial = apkInfo->CurrentSerial()] {
+        auto text = std::make_unique<std::string>(info->BundleSizeText(layout, serial));
+        if (PostMessageA(window, UM_BUNDLE_SIZE, ticket, reinterpret_cast<LPARAM>(text.get())))
+            text.release();  // the message's now
+    });
+}
+
+void CquomApkInstallerDlg::OnBundleSize(WPARAM ticket, std::string* text) {
+    const std::unique_ptr<std::string> owned(text);
+    if (reading_ || ticket != sizeTicket_) return;  // asked for an APK or phone since left
+    apkInfo->sizeText = *owned;
+    skin_->SetText(staSize, owned->c_str());
 }
 
 void CquomApkInstallerDlg::OnLocationChosen(int id) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "bundle_kind.h"
 #include "install_outcome.h"
 #include "main_window.h"
 #include "outcome_tips.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-const char kNoPhoneTip[] = "没找到设备，请连接手机并下载安装手机驱动:";
 const char kInstallingTip[] = "正在安装软件...";
 constexpr int kSucceeded = 1;
 // Installed, with OBB files missing: the phone holds the application all the same.
@@ -24,14 +24,24 @@ constexpr int kProgressStep = 10;  // per mille between two bar updates
 constexpr DWORD kProgressIntervalMs = 200;
 constexpr WPARAM kPushOver = WPARAM(-1);  // UM_PUSH_PROGRESS: hide the bar
 
-// Where the install copy goes: beside the program, under a fixed name; a bundle's
-// copy keeps its extension, which tells how to read it.
+// Where the install copy goes: beside the program, under a fixed name whose
+// extension says what it is (the chosen name may be a short one that does not).
 std::string InstallCopyPath(const std::string& source) {
-    const size_t dot = source.find_last_of(".\\/");
-    const std::string extension =
-        dot != std::string::npos && source[dot] == '.' ? source.substr(dot) : std::string();
-    const bool bundle = BundleKindOf(source) != BundleKind::kNone;
-    return ProgramFolder() + "temp" + (bundle ? extension : std::string(".apk"));
+    const char* extension = ".apk";
+    switch (BundleKindOfFile(source)) {
+        case BundleKind::kApks:
+            extension = ".apks";
+            break;
+        case BundleKind::kXapk:
+            extension = ".xapk";
+            break;
+        case BundleKind::kApkm:
+            extension = ".apkm";
+            break;
+        case BundleKind::kNone:
+            break;
+    }
+    return ProgramFolder() + "temp" + extension;
 }
 
 // Hands the push's progress to the window. The message is posted, not waited
@@ -99,14 +109,16 @@ struct JobStart {
 
 void CquomApkInstallerDlg::StartJob(int kind) {
     jobKind = kind;
-    // Busy from the start, not only once the thread runs: a later copy that finds
-    // the window idle hands its APK over at once.
-    g_sharedInstance.installing = 1;
+    // Installing from the start, not only once the thread runs: a later copy that
+    // finds the window idle hands its APK over at once. A phone search is no install:
+    // an APK handed over meanwhile is taken (its reading waits for the device link).
+    const bool install = kind == JOB_INSTALL;
+    if (install) g_sharedInstance.installing = 1;
     auto* start = new JobStart{this, kind};
     HANDLE thread = CreateThread(nullptr, 0, JobThread, start, 0, nullptr);
     if (!thread) {
         delete start;
-        g_sharedInstance.installing = 0;
+        if (install) g_sharedInstance.installing = 0;
         return;
     }
     CloseHandle(thread);
@@ -117,10 +129,12 @@ DWORD WINAPI CquomApkInstallerDlg::JobThread(LPVOID argument) {
     CquomApkInstallerDlg* self = start->window;
     const int kind = start->kind;
     EnterCriticalSection(&jobLock);
-    g_sharedInstance.installing = 1;
     if (kind == JOB_FIND_PHONE) self->RunPhoneSearchJob();
-    if (kind == JOB_INSTALL) self->RunInstallJob();
-    g_sharedInstance.installing = 0;
+    if (kind == JOB_INSTALL) {
+        g_sharedInstance.installing = 1;
+        self->RunInstallJob();
+        g_sharedInstance.installing = 0;
+    }
     LeaveCriticalSection(&jobLock);
     return 1;
 }

@@ -11,6 +11,7 @@
 
 CRITICAL_SECTION jobLock;
 const char kBusyText[] = "正在安装或卸载程序，无法进行此操作";
+const char kNoPhoneTip[] = "没找到设备，请连接手机并下载安装手机驱动:";
 
 CquomApkInstallerDlg::CquomApkInstallerDlg(SkinSurface* skin)
     : DialogBase(IDD_QUOMAPKINSTALLER_DIALOG),
@@ -137,6 +138,11 @@ void CquomApkInstallerDlg::OnShowTip(char* text, LPARAM kind) {
 }
 
 void CquomApkInstallerDlg::OnSetBusy(int value) {
+    // A job that ends by reading the APK again stays busy until that reading is shown.
+    if (value == 0 && reading_) {
+        idleAfterReading_ = true;
+        return;
+    }
     busy = value;
     if (apkInfo->CopyPhones().empty()) return;
     SkinBool enabled = value == 0 ? kSkinTrue : kSkinFalse;
@@ -213,6 +219,12 @@ LRESULT CquomApkInstallerDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
             return 0;
         case UM_PHONE_WAIT_OVER:
             OnPhoneWaitOver();
+            return 0;
+        case UM_READING_DONE:
+            OnReadingDone(reinterpret_cast<ReadingResult*>(lParam));
+            return 0;
+        case UM_BUNDLE_SIZE:
+            OnBundleSize(wParam, reinterpret_cast<std::string*>(lParam));
             return 0;
         case UM_PUSH_PROGRESS:
             OnPushProgress(static_cast<int>(wParam));

@@ -19,6 +19,8 @@
 #include "program_path.h"
 #include "skin.h"
 
+struct ReadingResult;
+
 class CquomApkInstallerDlg : public DialogBase {
 public:
     explicit CquomApkInstallerDlg(SkinSurface* skin);
@@ -79,9 +81,12 @@ public:
     // A name from a drop or the open dialog: made current in a form the ANSI calls
     // open, or a tip that the name cannot be used.
     void MakeApkCurrent(const std::wstring& path);
-    // keepTip: the tip line keeps what it shows (the outcome of an install).
+    // keepTip: the tip line keeps what it shows (the outcome of an install). The
+    // reading runs on a thread of its own; UM_READING_DONE shows what it found.
     void LoadAndShowApk(bool keepTip = false);
-    void ShowIcon();
+    void OnReadingDone(ReadingResult* result);
+    // The picture decoded by the reading (null: none); the skin keeps its own copy.
+    void ShowIcon(HBITMAP picture);
     void FillRiskyPermissions();
     void ShowAllPermissions();
 
@@ -100,6 +105,10 @@ public:
     void StartPhoneSearch();
     void RunPhoneSearchJob();
     void OnPhoneChosen(unsigned index);
+    // A bundle's size for the phone chosen now, asked of the phone on a thread of its
+    // own; UM_BUNDLE_SIZE brings the text.
+    void StartBundleSizeRefresh();
+    void OnBundleSize(WPARAM ticket, std::string* text);
     void OnLocationChosen(int id);
     void ShowPhoneMenu();
     void ShowInstallLocationMenu();
@@ -146,6 +155,10 @@ private:
     std::string pendingApk_;  // chosen while a reading ran
     bool reloadPending_ = false;
     bool reloadKeepsTip_ = false;
+    bool readingKeepsTip_ = false;   // of the reading under way
+    bool idleAfterReading_ = false;  // a job ended during the reading it asked for
+    bool sizeAfterReading_ = false;  // a phone was chosen during a reading
+    WPARAM sizeTicket_ = 0;          // of the latest size request; a reading voids it
     bool tipIsOutcome_ = false;
     bool waitingForPhone_ = false;  // a device arrival's wait runs
 };
@@ -156,3 +169,5 @@ extern CRITICAL_SECTION jobLock;
 // Said when a file is given to the window while a job runs (a drop, a hand-over
 // from a later copy, or that copy itself).
 extern const char kBusyText[];
+// Said when no phone is found, with the link to the drivers shown beside it.
+extern const char kNoPhoneTip[];

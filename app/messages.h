@@ -12,6 +12,11 @@ constexpr long UM_SHOW_TIP_OUTCOME = 2;   // UM_SHOW_TIP's lParam for an install
 constexpr unsigned UM_PUSH_PROGRESS = 2030;
 // Posted when a device arrival's wait for a new phone has ended.
 constexpr unsigned UM_PHONE_WAIT_OVER = 2031;
+// Posted by a reading when it has ended (lParam: its ReadingResult, owned by the message).
+constexpr unsigned UM_READING_DONE = 2032;
+// Posted with a bundle's size for the phone chosen (wParam: the request's ticket,
+// lParam: the size text, owned by the message).
+constexpr unsigned UM_BUNDLE_SIZE = 2033;
 
 constexpr int JOB_FIND_PHONE = 1;
 constexpr int JOB_INSTALL = 2;

@@ -2,40 +2,25 @@
 
 #include <windows.h>
 
+#include <memory>
+
 namespace {
 
 DWORD WINAPI RunWork(LPVOID argument) {
-    (*static_cast<const std::function<void()>*>(argument))();
+    std::unique_ptr<std::function<void()>> work(static_cast<std::function<void()>*>(argument));
+    (*work)();
     return 0;
 }
 
 }  // namespace
 
-void RunOffWindow(const std::function<void()>& work) {
-    HANDLE thread =
-        CreateThread(nullptr, 0, RunWork, const_cast<std::function<void()>*>(&work), 0, nullptr);
+void RunOffWindow(std::function<void()> work) {
+    auto owned = std::make_unique<std::function<void()>>(std::move(work));
+    HANDLE thread = CreateThread(nullptr, 0, RunWork, owned.get(), 0, nullptr);
     if (!thread) {
-        work();  // no thread to be had: the window waits, as it used to
+        (*owned)();  // no thread to be had: the window waits, as it used to
         return;
     }
-    bool quit = false;
-    int quitCode = 0;
-    for (;;) {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                quit = true;
-                quitCode = static_cast<int>(msg.wParam);
-                continue;
-            }
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        if (MsgWaitForMultipleObjectsEx(1, &thread, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE) ==
-            WAIT_OBJECT_0) {
-            break;
-        }
-    }
+    owned.release();  // the thread's now
     CloseHandle(thread);
-    if (quit) PostQuitMessage(quitCode);
 }

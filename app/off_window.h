@@ -1,8 +1,9 @@
-// Work that may wait (a tool run, the phone, the disk) runs on a thread of its own
-// while the window's thread goes on handling messages, so the window paints, moves
-// and answers in the meantime.
+// Work that may wait (a tool run, the phone, the disk) runs on a thread of its own;
+// it tells the window its result with a posted message, so no handler on the
+// window's thread waits, and none runs inside another.
 #pragma once
 #include <functional>
 
-// Returns when `work` has ended. A quit request seen meanwhile is posted again.
-void RunOffWindow(const std::function<void()>& work);
+// Starts `work` on a new thread, which owns it. When no thread can be had, `work`
+// runs on the calling thread before this returns.
+void RunOffWindow(std::function<void()> work);

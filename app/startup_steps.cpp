@@ -12,6 +12,7 @@
 #include <string>
 
 #include "ansi_path.h"
+#include "bundle_kind.h"
 #include "command_line.h"
 #include "main_window.h"
 #include "shared_instance.h"
@@ -163,7 +164,7 @@ void CquomApkInstallerDlg::StartEarlyReading() {
     if (tail.empty() || !AnsiPathFor(tail, &path)) return;
     if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;
     // A bundle's base APK must first be taken out of it; that reading stays as it is.
-    if (BundleKindOf(path) != BundleKind::kNone) return;
+    if (BundleKindOfFile(path) != BundleKind::kNone) return;
     apkInfo->StartEarlyBadging(ProgramFolder() + "aapt.exe", path);
 }
 

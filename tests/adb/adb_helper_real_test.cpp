@@ -49,15 +49,15 @@ TEST(AdbHelperReal, ListDevices_OnlineFirstThenOffline) {
 
 TEST(AdbHelperReal, Shell_ModelWithThePhonesLineEnd) {
     AdbHelper adb;
-    EXPECT_EQ(adb.Shell(phones::Serial(kClassic), "shell:getprop ro.product.model"),
+    EXPECT_EQ(adb.Shell(phones::Serial(kClassic), "shell:getprop ro.product.model", CommandTime::kQuery),
               "GT-I9300\r\n");
-    EXPECT_EQ(adb.Shell(phones::Serial(kModern), "shell:getprop ro.product.model"), "Pixel7\n");
+    EXPECT_EQ(adb.Shell(phones::Serial(kModern), "shell:getprop ro.product.model", CommandTime::kQuery), "Pixel7\n");
     // A command that prints nothing, and refusals, give empty text alike.
-    EXPECT_EQ(adb.Shell(phones::Serial(kModern), "shell:true"), "");
-    EXPECT_EQ(adb.Shell("no-such-phone", "shell:getprop ro.product.model"), "");
-    EXPECT_EQ(adb.Shell(phones::Serial(kOffline), "shell:getprop ro.product.model"), "");
+    EXPECT_EQ(adb.Shell(phones::Serial(kModern), "shell:true", CommandTime::kQuery), "");
+    EXPECT_EQ(adb.Shell("no-such-phone", "shell:getprop ro.product.model", CommandTime::kQuery), "");
+    EXPECT_EQ(adb.Shell(phones::Serial(kOffline), "shell:getprop ro.product.model", CommandTime::kQuery), "");
     // An empty serial means the one USB phone; these phones are on TCP.
-    EXPECT_EQ(adb.Shell("", "shell:getprop ro.product.model"), "");
+    EXPECT_EQ(adb.Shell("", "shell:getprop ro.product.model", CommandTime::kQuery), "");
 }
 
 TEST(AdbHelperReal, Shell_LongOutputWholeAndZeroByteCutsItsChunk) {
@@ -67,13 +67,13 @@ TEST(AdbHelperReal, Shell_LongOutputWholeAndZeroByteCutsItsChunk) {
     WriteBytes(local, std::string("abc\0def\n", 8));
     set_transport_serial(serial);
     ASSERT_EQ(sync_push("/data/local/tmp/zero.txt", local.c_str()), 0);
-    EXPECT_EQ(adb.Shell(serial, "shell:cat /data/local/tmp/zero.txt"), "abc");
+    EXPECT_EQ(adb.Shell(serial, "shell:cat /data/local/tmp/zero.txt", CommandTime::kQuery), "abc");
 
     std::string lines;
     for (int i = 0; i < 2000; ++i) lines += "line " + std::to_string(i) + "\n";
     WriteBytes(local, lines);
     ASSERT_EQ(sync_push("/data/local/tmp/long.txt", local.c_str()), 0);
-    EXPECT_EQ(adb.Shell(serial, "shell:cat /data/local/tmp/long.txt"), lines);
+    EXPECT_EQ(adb.Shell(serial, "shell:cat /data/local/tmp/long.txt", CommandTime::kQuery), lines);
 }
 
 TEST(AdbHelperReal, Shell_CommandThatNeverEndsIsAbandoned) {
@@ -81,9 +81,9 @@ TEST(AdbHelperReal, Shell_CommandThatNeverEndsIsAbandoned) {
     limits.otherSeconds = 2;
     AdbHelper adb(limits);
     phones::SetFaults(kClassic, R"({"hang_commands": ["getprop"]})");
-    EXPECT_EQ(adb.Shell(phones::Serial(kClassic), "shell:getprop ro.product.model"), "");
+    EXPECT_EQ(adb.Shell(phones::Serial(kClassic), "shell:getprop ro.product.model", CommandTime::kQuery), "");
     phones::ClearFaults(kClassic);
-    EXPECT_EQ(adb.Shell(phones::Serial(kClassic), "shell:getprop ro.product.model"),
+    EXPECT_EQ(adb.Shell(phones::Serial(kClassic), "shell:getprop ro.product.model", CommandTime::kQuery),
               "GT-I9300\r\n");
 }
 
@@ -219,6 +219,26 @@ TEST(AdbHelperReal, Install_StalledPushRemovesTheTemporaryFile) {
     const std::string path = services[1].substr(std::string("shell:rm -f ").size());
     EXPECT_EQ(path.substr(path.size() - 4), ".apk");
     EXPECT_FALSE(phones::Exists(kModern, path));
+}
+
+// Each command carries the limit of what it does: an abandon after a refused commit
+// is a clean-up, and a phone that never answers it costs the clean-up's limit, not
+// the install's ten minutes.
+TEST(AdbHelperReal, InstallSession_HangingAbandonCostsOnlyTheCleanUpLimit) {
+    ShellTimeLimits limits;
+    limits.cleanupSeconds = 2;
+    AdbHelper adb(limits);
+    phones::SetFaults(kModern, R"({"fail_install": "INSTALL_FAILED_MISSING_SPLIT",
+                                   "hang_commands": ["pm install-abandon"]})");
+    const uint64_t size = ReadBytes(testenv::RealApkPath()).size();
+    const ULONGLONG start = GetTickCount64();
+    const std::string reply =
+        adb.InstallSession(phones::Serial(kModern), {{testenv::RealApkPath(), size}}, true);
+    const ULONGLONG took = GetTickCount64() - start;
+    phones::ClearFaults(kModern);
+    EXPECT_NE(reply.find("INSTALL_FAILED_MISSING_SPLIT"), std::string::npos) << reply;
+    // Far below the install's limit: the abandon was given up after its own.
+    EXPECT_LT(took, 60000u);
 }
 
 TEST(AdbHelperReal, Install_ReportsPushProgress) {

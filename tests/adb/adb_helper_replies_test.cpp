@@ -1,4 +1,5 @@
 #include "adb_helper_replies.h"
+#include "sync_push.h"
 
 #include <gtest/gtest.h>
 
@@ -120,12 +121,13 @@ TEST(InstallCommands, NextStep_Fallbacks) {
     }
 }
 
-TEST(ShellTimeLimits, SecondsFor_KindOfCommand) {
+// A job whose push stalled must not outlive the stall by more than its clean-up: the
+// try beside the push and the removals end within that time.
+TEST(ShellTimeLimits, FailedJobEndsSoonAfterAStalledPush) {
     ShellTimeLimits limits;
-    EXPECT_EQ(limits.SecondsFor("shell:pm install -r -quom -f /data/local/tmp/1.apk"), 600);
-    EXPECT_EQ(limits.SecondsFor("shell:pm uninstall io.appium.settings"), 120);
-    EXPECT_EQ(limits.SecondsFor("shell:getprop ro.product.model"), 60);
-    EXPECT_EQ(limits.SecondsFor("host-serial:X:forward:tcp:1;tcp:2"), 30);
+    EXPECT_LE(limits.SecondsOf(CommandTime::kProbe) * 1000, kPushStallLimitMs);
+    EXPECT_LE(limits.SecondsOf(CommandTime::kCleanup), 10);
+    EXPECT_GE(limits.SecondsOf(CommandTime::kInstall), 600);  // large APKs take minutes
 }
 
 }  // namespace

@@ -31,6 +31,35 @@ TEST(BundleLayout, KindOf_ByExtensionOnly) {
     EXPECT_EQ(BundleKindOf("a.apks.zip"), BundleKind::kNone);
 }
 
+TEST(BundleLayout, KindOfEntries_TellsApksFromBundlesWhateverTheName) {
+    using Names = std::vector<std::string>;
+    const struct {
+        Names names;
+        bool told;
+        BundleKind kind;
+    } kCases[] = {
+        {{"META-INF/MANIFEST.MF", "AndroidManifest.xml", "classes.dex"}, true, BundleKind::kNone},
+        // An APK that carries a file named like a bundle's manifest is still an APK.
+        {{"manifest.json", "AndroidManifest.xml"}, true, BundleKind::kNone},
+        {{"manifest.json", "app.apk", "Android/obb/a.b/main.1.a.b.obb"}, true, BundleKind::kXapk},
+        {{"info.json", "base.apk", "split_config.en.apk"}, true, BundleKind::kApkm},
+        {{"toc.pb", "splits/base-master.apk"}, true, BundleKind::kApks},
+        {{"standalones/standalone-x86.apk"}, true, BundleKind::kApks},
+        {{"base.apk", "split_config.en.apk"}, true, BundleKind::kApks},
+        {{"readme.txt", "data.bin"}, false, BundleKind::kNone},
+        {{}, false, BundleKind::kNone},
+    };
+    for (const auto& c : kCases) {
+        BundleKind kind = BundleKind::kNone;
+        const bool told = BundleKindOfEntries(c.names, &kind);
+        const std::string first = c.names.empty() ? "(none)" : c.names.front();
+        EXPECT_EQ(told, c.told) << first;
+        if (told) {
+            EXPECT_EQ(kind, c.kind) << first;
+        }
+    }
+}
+
 TEST(BundleLayout, SplitNameOfFile_EachStoresSpelling) {
     const struct {
         const char* file;

@@ -13,6 +13,7 @@
 
 #include "apk_info.h"
 #include "install_outcome.h"
+#include "../adb/phone_world.h"
 #include "test_env.h"
 
 namespace {
@@ -104,7 +105,7 @@ protected:
         return std::vector<std::string>(all.begin() + std::min(mark, all.size()), all.end());
     }
     int Location(Phone phone) {
-        return LeadingInt(info.adb.Shell(Serial(phone), "shell:pm get-install-location"));
+        return LeadingInt(info.adb.Shell(Serial(phone), "shell:pm get-install-location", CommandTime::kQuery));
     }
 
     ApkInfo info;
@@ -290,9 +291,23 @@ TEST_F(PhoneListTest, Install_TellsTheOutcomeBeforeTheCleanUp) {
     }
 }
 
+// A phone whose package manager never answers the maker's-option try beside a push
+// that then stalls: the job ends soon after the stall is noticed, not when the try
+// would have had an install's ten minutes.
+TEST_F(PhoneListTest, Install_StalledPushDoesNotWaitOnTheTryBesideIt) {
+    info.apkPath = testenv::RealApkPath();
+    phones::SetFaults(kModern, R"({"stall_push_after": 200000, "hang_commands": ["pm install"]})");
+    const ULONGLONG start = GetTickCount64();
+    const int outcome = info.InstallWithLocation(false, Serial(kModern));
+    const ULONGLONG took = GetTickCount64() - start;
+    phones::ClearFaults(kModern);
+    EXPECT_EQ(outcome, static_cast<int>(InstallOutcome::Unrecognised));
+    EXPECT_LT(took, static_cast<ULONGLONG>(kPushStallLimitMs) + 8000);
+}
+
 TEST_F(PhoneListTest, Install_NoLocationCommandWhenItMatches) {
     info.apkPath = testenv::RealApkPath();
-    info.adb.Shell(Serial(kModern), "shell:pm set-install-location 2");
+    info.adb.Shell(Serial(kModern), "shell:pm set-install-location 2", CommandTime::kQuery);
     size_t mark = Services(kModern).size();
     EXPECT_EQ(info.InstallWithLocation(true, Serial(kModern)),
               static_cast<int>(InstallOutcome::Succeeded));
@@ -301,7 +316,7 @@ TEST_F(PhoneListTest, Install_NoLocationCommandWhenItMatches) {
     for (const std::string& service : sent) {
         EXPECT_EQ(service.find("set-install-location"), std::string::npos) << service;
     }
-    info.adb.Shell(Serial(kModern), "shell:pm set-install-location 0");
+    info.adb.Shell(Serial(kModern), "shell:pm set-install-location 0", CommandTime::kQuery);
 }
 
 // Android 2.3 knows only the joined commands; it also refuses this APK (minimum SDK 26).

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "icon_file_name.h"
+#include "icon_header.h"
 #include "install_outcome.h"
 #include "outcome_tips.h"
 #include "phone_change.h"
@@ -33,6 +34,72 @@ TEST(SplitText, Pieces_NeverEmpty) {
         {"A_quom_permmisson_b", {"A_quom_permmisson_b"}},  // case counts
     };
     for (const Case& c : cases) EXPECT_EQ(SplitText(c.text, sep), c.pieces) << c.text;
+}
+
+// Headers of the formats the decoder takes, declaring width by height.
+std::vector<uint8_t> Png(uint32_t w, uint32_t h) {
+    std::vector<uint8_t> b = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13,
+                              'I',  'H', 'D', 'R'};
+    for (uint32_t v : {w, h})
+        for (int shift = 24; shift >= 0; shift -= 8) b.push_back(uint8_t(v >> shift));
+    b.insert(b.end(), {8, 6, 0, 0, 0});
+    return b;
+}
+
+std::vector<uint8_t> Gif(uint16_t w, uint16_t h) {
+    return {'G', 'I', 'F', '8', '9', 'a', uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8)};
+}
+
+std::vector<uint8_t> Bmp(int32_t w, int32_t h) {
+    std::vector<uint8_t> b(26, 0);
+    b[0] = 'B';
+    b[1] = 'M';
+    for (int i = 0; i < 4; ++i) {
+        b[18 + i] = uint8_t(uint32_t(w) >> (8 * i));
+        b[22 + i] = uint8_t(uint32_t(h) >> (8 * i));
+    }
+    return b;
+}
+
+std::vector<uint8_t> Cut(std::vector<uint8_t> bytes, size_t size) {
+    bytes.resize(size);
+    return bytes;
+}
+
+// SOI, an APP0 segment to skip, then a baseline frame header.
+std::vector<uint8_t> Jpeg(uint16_t w, uint16_t h) {
+    return {0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 'J', 'F', 0xFF, 0xC0, 0, 11, 8,
+            uint8_t(h >> 8), uint8_t(h), uint8_t(w >> 8), uint8_t(w), 3};
+}
+
+TEST(IconHeader, HugeDeclaredPictures_AreRefusedBeforeDecoding) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> head;
+        bool decodable;
+    } cases[] = {
+        {"png launcher icon", Png(192, 192), true},
+        {"png at the limit", Png(kIconSideLimit, kIconSideLimit), true},
+        {"png 30000 wide", Png(30000, 16), false},
+        {"png of 2^32-1 rows", Png(48, 0xFFFFFFFFu), false},
+        {"png without size", Png(0, 48), false},
+        {"png cut short", Cut(Png(48, 48), 20), false},
+        {"gif", Gif(72, 72), true},
+        {"gif huge", Gif(60000, 60000), false},
+        {"bmp top-down", Bmp(96, -96), true},
+        {"bmp huge", Bmp(100000, 10), false},
+        {"jpeg", Jpeg(144, 144), true},
+        {"jpeg huge", Jpeg(65000, 65000), false},
+        {"webp (not ours to decode)", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'}, false},
+        {"nothing", {}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IconMayBeDecoded(c.head.data(), c.head.size()), c.decodable) << c.what;
+    uint32_t w = 0, h = 0;
+    const std::vector<uint8_t> jpeg = Jpeg(300, 200);
+    ASSERT_TRUE(ReadIconDimensions(jpeg.data(), jpeg.size(), &w, &h));
+    EXPECT_EQ(w, 300u);
+    EXPECT_EQ(h, 200u);
 }
 
 TEST(IconFileName, CraftedNames_StayInTheFolder) {

@@ -5,8 +5,10 @@ import os
 import shutil
 import tempfile
 import time
+import struct
 import unittest
 import zipfile
+import zlib
 
 import road
 import sys
@@ -20,6 +22,17 @@ import bundles  # noqa: E402
 
 SHOWN_RISKY = ["允许读取短信息(危险)", "允许禁用键盘锁"]  # aapt lists them the other way round
 ICON_ENTRY = "res/drawable-mdpi-v4/ic_launcher.png"  # the icon aapt.exe reports
+
+
+def png_declaring(width, height):
+    """A PNG header of that size with a few rows of data: a few hundred bytes."""
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    rows = zlib.compress(bytes(4 * (1 + 4 * width)))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", rows) +
+            chunk(b"IEND", b""))
 
 
 class OnePhone(unittest.TestCase):
@@ -218,12 +231,17 @@ class OnePhone(unittest.TestCase):
         self.assertEqual([t[2] for t in road.lines(app, mark) if t[:2] == ["StaVersion", "SetText"]],
                          ["8.0.10"])
 
-    def test_xapk_is_shown_like_the_apk_and_installed_with_its_obb(self):
+    def test_xapk_named_outside_the_code_page_is_shown_and_installed_with_its_obb(self):
         splits = bundles.Splits(self.scratch, PACKAGE, 192)
         chosen = {s: splits[s] for s in ("config.arm64_v8a", "config.x86", "config.xxhdpi",
                                          "config.mdpi", "config.zh")}
         obb = os.urandom(200000)
-        xapk = bundles.xapk(os.path.join(self.scratch, "Appium.xapk"), PACKAGE, 192, APK, chosen,
+        # In a folder named outside the code page: the program reads it through its
+        # short name, whose extension (.XAP) no longer says it is a bundle. (No blank:
+        # the command line's path is taken unquoted.)
+        folder = os.path.join(self.scratch, "🙂下载")
+        os.makedirs(folder, exist_ok=True)
+        xapk = bundles.xapk(os.path.join(folder, "Appium.xapk"), PACKAGE, 192, APK, chosen,
                             obbs=[("main.192.%s.obb" % PACKAGE, obb)])
         # From the command line: read before any phone is known, then sized for the phone.
         app = self.start(windows_path(xapk))
@@ -402,7 +420,7 @@ class OnePhone(unittest.TestCase):
         versions = [t[2] for t in road.lines(app, mark) if t[:2] == ["StaVersion", "SetText"]]
         self.assertEqual(versions, ["8.0.10", "9.9.9"])
 
-    def test_oversized_icon_is_not_written(self):
+    def test_oversized_icons_are_neither_written_nor_decoded(self):
         # The icon entry inflates to 64 MiB (from about 64 KB): no picture, nothing written.
         bomb = os.path.join(self.scratch, "bomb.apk")
         craft(APK, bomb, version_name="8.0.10-bomb", replace={ICON_ENTRY: bytes(64 << 20)})
@@ -417,6 +435,17 @@ class OnePhone(unittest.TestCase):
         self.assertIsNone(road.last(app, "Logo_apkIco", "SetImage", mark))
         self.assertEqual(road.last(app, "StaRuntTips", "SetText", mark), road.READY_TIP)
         self.assertFalse(os.path.exists(icon))
+
+        # A small PNG that declares a picture of 20000 by 20000: refused before any
+        # decoder tries to make it, so no picture either.
+        huge = os.path.join(self.scratch, "huge-icon.apk")
+        craft(APK, huge, version_name="8.0.10-huge", replace={ICON_ENTRY: png_declaring(20000, 20000)})
+        mark = len(app.trace())
+        self.hands.drop(huge)
+        app.wait_trace("ListPermission", "EndUpdate", after=mark)
+        self.assertEqual(road.last(app, "StaVersion", "SetText", mark), "8.0.10-huge")
+        self.assertEqual(road.last(app, "Logo_apkIco", "SetVisible", mark), "0")
+        self.assertIsNone(road.last(app, "Logo_apkIco", "SetImage", mark))
 
     def test_crafted_version_name_keeps_the_icon_in_the_temporary_folder(self):
         crafted = os.path.join(self.scratch, "crafted.apk")
@@ -435,6 +464,101 @@ class OnePhone(unittest.TestCase):
         self.assertEqual(len(written), 1)
         self.assertNotRegex(os.path.basename(written[0]), r"[\\/]|\.\.")
         self.assertFalse(os.path.exists(outside))
+
+
+class PhonePickedWithABundleShown(unittest.TestCase):
+    """An .xapk shown and two phones whose processors differ: picking a phone sizes the
+    bundle for it, and the window never waits on a phone for that."""
+
+    PHONES = ["modern:Pixel 7", "vendor:Galaxy S4"]
+
+    def setUp(self):
+        self.world = AdbWorld(self.PHONES).__enter__()
+        self.addCleanup(self.world.__exit__, None, None, None)
+        self.folder = ProgramFolder().__enter__()
+        self.addCleanup(self.folder.__exit__, None, None, None)
+        self.display = Display().__enter__()
+        self.addCleanup(self.display.__exit__, None, None, None)
+        self.scratch = tempfile.mkdtemp(prefix="quom-pick-")
+        self.addCleanup(shutil.rmtree, self.scratch, True)
+        self.env = self.world.env()
+        self.hands = road.Hands(self.display, self.env, self.folder)
+        splits = bundles.Splits(self.scratch, PACKAGE, 192)
+        self.chosen = {s: splits[s] for s in ("config.arm64_v8a", "config.armeabi_v7a",
+                                              "config.xxhdpi", "config.xhdpi")}
+        # Native code of different sizes, so that the two phones' sizes differ.
+        for split, size in (("config.arm64_v8a", 600000), ("config.armeabi_v7a", 200000)):
+            grown = os.path.join(self.scratch, split + "-grown.apk")
+            shutil.copy(self.chosen[split], grown)
+            with zipfile.ZipFile(grown, "a", zipfile.ZIP_STORED) as apk:
+                apk.writestr("lib/%s/libbig.so" % bundles.ABIS[split.split(".")[1]],
+                             os.urandom(size))
+            self.chosen[split] = grown
+        self.xapk = bundles.xapk(os.path.join(self.scratch, "app.xapk"), PACKAGE, 192, APK,
+                                 self.chosen)
+        self.app = self.display.start(self.folder, args=[windows_path(self.xapk)], env=self.env)
+        self.app.wait_trace("StaRuntTips", "SetText", "手机已连接")
+        self.app.wait_trace("ListPermission", "EndUpdate")
+        self.app.wait_trace("BtnInstall", "SetEnabled", "1")
+
+    def size_for(self, model):
+        """What the bundle sends to that phone: the base and its ABI and density splits."""
+        needs = {"Pixel 7": ("config.arm64_v8a", "config.xxhdpi"),
+                 "Galaxy S4": ("config.armeabi_v7a", "config.xhdpi")}[model]
+        return bundles.size_text(os.path.getsize(APK) +
+                                 sum(os.path.getsize(self.chosen[s]) for s in needs))
+
+    def pick(self, model):
+        mark = len(self.app.trace())
+        road.choose_from_popup(self.app, self.display, "StaDev2Install", "PopSelDev", label=model)
+        self.app.wait_trace("StaDev2Install", "SetText", model, after=mark, timeout=10)
+        status, took = self.hands.poke("answers", "500")
+        self.assertEqual(status, 0, "the window took %s ms to answer" % took)
+        return mark
+
+    def wait_size(self, model, timeout=120):
+        """Until the size shown is what the bundle sends to that phone."""
+        size = self.size_for(model)
+        road.wait_until(lambda: road.last(self.app, "StaSize", "SetText") == size,
+                        timeout=timeout, what="size %s for %s" % (size, model))
+
+    def test_picking_a_phone_during_a_reading_or_an_install_keeps_the_window_answering(self):
+        self.pick("Galaxy S4")
+        self.wait_size("Galaxy S4")
+
+        # A reading that waits on the phone: its installed-version query hangs.
+        for phone in self.world.phones:
+            phone.set_faults(hang_commands=["dumpsys"])
+        asked = {p.serial: len(p.state()["log"]) for p in self.world.phones}
+        mark = len(self.app.trace())
+        self.hands.drop(self.xapk)
+        self.app.wait_trace("ListPermission", "ClearItems", after=mark)
+        road.wait_until(lambda: any(
+            e["kind"] == "service" and "dumpsys" in e["text"]
+            for p in self.world.phones for e in p.state()["log"][asked[p.serial]:]),
+            what="the reading waiting on the phone")
+        self.pick("Pixel 7")
+        self.assertIsNone(road.last(self.app, "StaName", "SetText", mark))  # still reading
+        for phone in self.world.phones:
+            phone.clear_faults()
+        # Once the reading is shown, the size follows the phone picked meanwhile.
+        self.app.wait_trace("ListPermission", "EndUpdate", after=mark, timeout=120)
+        self.wait_size("Pixel 7")
+
+        # A slow install on the Pixel: the other phone is picked while it runs.
+        modern = next(p for p in self.world.phones if p.setup.model == "Pixel 7")
+        modern.set_faults(rate=100000)
+        mark = len(self.app.trace())
+        self.app.click("BtnInstall")
+        self.app.wait_trace("StaRuntTips", "SetText", "正在安装软件...", after=mark)
+        self.pick("Galaxy S4")
+        tips = [t[2] for t in road.lines(self.app, mark) if t[:2] == ["StaRuntTips", "SetText"]]
+        self.assertEqual(tips, ["正在安装软件..."])  # the install still runs
+        self.app.wait_trace("StaRuntTips", "SetText", "软件安装完成", after=mark, timeout=120)
+        self.wait_size("Galaxy S4")
+        self.app.wait_trace("BtnSelApk", "SetEnabled", "1", after=mark, timeout=60)
+        self.assertEqual(modern.state()["packages"][PACKAGE]["splits"],
+                         ["config.arm64_v8a", "config.xxhdpi"])
 
 
 class FourPhones(unittest.TestCase):

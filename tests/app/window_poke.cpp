@@ -17,6 +17,9 @@
 //     window_poke.exe hold FILE                keeps FILE open and unshared (as a
 //                                             program using it would) until its
 //                                             standard input closes
+//     window_poke.exe answers MS               whether the main window handles a
+//                                             message within MS milliseconds
+//                                             (prints the time it took)
 //     window_poke.exe list                     lists the top-level windows
 //
 // Arguments and output are UTF-8. Each command waits up to 30 s; exit status 0
@@ -27,6 +30,7 @@
 #include <shlobj.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cwctype>
 #include <string>
 #include <vector>
@@ -213,6 +217,18 @@ BOOL CALLBACK ListOne(HWND window, LPARAM) {
     return TRUE;
 }
 
+// A window whose thread waits on something else handles no message meanwhile.
+int Answers(int milliseconds) {
+    HWND main = MainWindow();
+    if (!main) return 1;
+    DWORD_PTR ignored = 0;
+    const DWORD start = GetTickCount();
+    const bool answered = SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL,
+                                              static_cast<UINT>(milliseconds), &ignored) != 0;
+    printf("%lu\n", static_cast<unsigned long>(GetTickCount() - start));
+    return answered ? 0 : 1;
+}
+
 }  // namespace
 
 int main() {
@@ -231,6 +247,7 @@ int main() {
     if (command == L"open" && argc >= 4) return AnswerOpenDialog(argv[3]);
     if (command == L"drop") return DropFiles(std::vector<std::wstring>(argv + 3, argv + argc));
     if (command == L"hold" && argc >= 4) return HoldFile(argv[3]);
+    if (command == L"answers" && argc >= 4) return Answers(_wtoi(argv[3]));
     if (command == L"handover") {
         HWND main = MainWindow();
         return main && PostMessageW(main, kOpenApkMessage, 0, 0) ? 0 : 1;

@@ -132,6 +132,30 @@ class Bundles(unittest.TestCase):
         self.assertEqual((apks["kind"], apks["obb"]), ("apks", []))
         self.assertEqual([s["entry"] for s in apks["splits"]], ["splits/base-master.apk"])
 
+    def test_bundles_named_outside_the_code_page_are_read_and_installed_as_bundles(self):
+        # The program opens these through their short names, whose extensions (.XAP,
+        # .APK) no longer say that they are bundles.
+        folder = self.path("🙂 下载")
+        os.makedirs(folder, exist_ok=True)
+        made = {
+            "apks": bundles.apks(os.path.join(folder, "应用 一.apks"), APK, self.chosen),
+            "xapk": self.xapk(os.path.join("🙂 下载", "应用 二.xapk")),
+            "apkm": bundles.apkm(os.path.join(folder, "应用 三.apkm"), PACKAGE, CODE, APK,
+                                 self.chosen),
+        }
+        for kind, bundle in made.items():
+            with self.subTest(kind=kind):
+                run = quomapk("info", windows_path(bundle), "--aapt", windows_path(AAPT), "--json",
+                              utf8=True)
+                self.assertEqual(run.status, 0, run.err)
+                report = json.loads(run.out)
+                self.assertEqual((report["kind"], report["name"]), (kind, "Appium Settings"))
+                self.world.adb("shell", "pm uninstall " + PACKAGE, serial=self.modern.serial)
+                run = self.install(bundle, self.modern)
+                self.assertEqual(run.status, 0, run.err)
+                self.assertEqual(self.modern.state()["packages"][PACKAGE]["splits"],
+                                 MODERN_NEEDS)
+
     def test_modern_phone_gets_its_splits_in_one_session_and_the_obb_in_place(self):
         before = len(self.sessions(self.modern))
         run = self.install(self.xapk(), self.modern)
