@@ -93,6 +93,12 @@ std::string StartServerCommand(const std::string& programFolder) {
 
 std::string RemoveRequest(const std::string& path) { return "shell:rm " + path; }
 
+std::string ShellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
 int ShellTimeLimits::SecondsOf(CommandTime time) const {
     switch (time) {
         case CommandTime::kInstall:

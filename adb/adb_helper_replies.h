@@ -54,6 +54,9 @@ std::string StartServerCommand(const std::string& programFolder);
 // "shell:rm PATH".
 std::string RemoveRequest(const std::string& path);
 
+// One word for the phone's shell, whatever it holds: 'text', each ' as '\''.
+std::string ShellQuoted(const std::string& text);
+
 // What a phone command does, which decides how long it may take. Every command
 // names its own: a limit chosen from the command's text would give a new command
 // whatever its first words happen to match.
@@ -62,8 +65,8 @@ enum class CommandTime {
     kInstall,       // the package manager installing an APK or committing a session
     kSessionWrite,  // copying a pushed APK into a session
     kUninstall,
-    kProbe,         // the maker's option tried beside the push, on a file still arriving
-    kCleanup,       // removing what a failed or finished job left on the phone
+    kProbe,    // the maker's option tried beside the push, on a file still arriving
+    kCleanup,  // removing what a failed or finished job left on the phone
 };
 
 // How long one Shell exchange may take before it is abandoned, by kind of command.

@@ -104,6 +104,10 @@ const char* InstallOutcomeName(InstallOutcome outcome) {
             return "bundle_unreadable";
         case InstallOutcome::BundleNoRoom:
             return "bundle_no_room";
+        case InstallOutcome::BundleManifestMismatch:
+            return "bundle_manifest_mismatch";
+        case InstallOutcome::BundleOversized:
+            return "bundle_oversized";
     }
     return "unrecognised";
 }

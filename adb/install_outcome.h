@@ -20,16 +20,19 @@ enum class InstallOutcome : int {
     TestOnly = 1011,
     DeprecatedSdkVersion = 1012,
     // Bundles of split APKs.
-    MissingSplit = 1013,         // the phone misses a split the application requires
-    SplitDefinedTwice = 1014,    // two APKs of the session declare the same split
-    SessionsUnsupported = 1015,  // a phone before Android 5 has no install sessions
-    ExpansionsFailed = 1016,     // installed, but its OBB files did not all arrive
-    BundleEncrypted = 1017,      // nothing installed: an encrypted .apkm
-    BundleWithoutBase = 1018,    // nothing installed: no base APK
-    BundleMixed = 1019,          // nothing installed: APKs of other packages or versions
-    BundleUnsafeName = 1020,     // nothing installed: an entry name climbs out of its folder
-    BundleUnreadable = 1021,     // nothing installed: the bundle cannot be read
-    BundleNoRoom = 1022,         // nothing installed: no room on this computer to take it out
+    MissingSplit = 1013,            // the phone misses a split the application requires
+    SplitDefinedTwice = 1014,       // two APKs of the session declare the same split
+    SessionsUnsupported = 1015,     // a phone before Android 5 has no install sessions
+    ExpansionsFailed = 1016,        // installed, but its OBB files did not all arrive
+    BundleEncrypted = 1017,         // nothing installed: an encrypted .apkm
+    BundleWithoutBase = 1018,       // nothing installed: no base APK
+    BundleMixed = 1019,             // nothing installed: APKs of other packages or versions
+    BundleUnsafeName = 1020,        // nothing installed: an entry name climbs out of its folder
+    BundleUnreadable = 1021,        // nothing installed: the bundle cannot be read
+    BundleNoRoom = 1022,            // nothing installed: no room on this computer to take it out
+    BundleManifestMismatch = 1023,  // nothing installed: manifest.json names another package
+    // 1024 is left out: where only the low byte of an exit status survives, it reads as 0.
+    BundleOversized = 1025,  // nothing installed: an entry would inflate like a zip bomb
 };
 
 // The first matching text wins: "Success" before any failure, then the failure

@@ -2,6 +2,10 @@
 // the phone needs in one package-manager session, then the OBB files).
 #include <windows.h>
 
+#include <algorithm>
+#include <cstring>
+
+#include "adb_helper_replies.h"
 #include "apk_info.h"
 #include "badging_parser.h"
 #include "bundle_archive.h"
@@ -14,30 +18,44 @@
 
 namespace {
 
-// What an .apkm that cannot be read is: an encrypted one; any other bundle: unreadable.
-BundleProblem UnreadableProblem(BundleKind kind) {
-    return kind == BundleKind::kApkm ? BundleProblem::kEncrypted : BundleProblem::kUnreadable;
+// Whether the file begins like a ZIP archive. An encrypted .apkm does not; a
+// truncated or otherwise unreadable archive still does.
+bool StartsLikeZip(const std::string& path) {
+    Win32Handle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file) return false;
+    char head[4] = {};
+    DWORD read = 0;
+    return ReadFile(file.Get(), head, sizeof head, &read, nullptr) && read == sizeof head &&
+           memcmp(head, "PK\x03\x04", 4) == 0;
 }
 
-// Reads the layout; an .apkm that is no archive at all is an encrypted one.
-BundleProblem OpenBundleLayout(const std::string& path, BundleLayout* layout) {
+// An .apkm is encrypted when what should be an archive is none at all; anything
+// else that cannot be read is unreadable.
+BundleProblem UnreadableProblem(BundleKind kind, const std::string& path) {
+    const bool exists = GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (kind == BundleKind::kApkm && exists && !StartsLikeZip(path))
+        return BundleProblem::kEncrypted;
+    return BundleProblem::kUnreadable;
+}
+
+// Reads the layout, from the archive's entries and manifest.
+BundleProblem ReadLayoutOf(const std::string& path, BundleLayout* layout) {
     const BundleKind kind = BundleKindOfFile(path);
     ZipReader* reader = nullptr;
-    if (OpenArchive(path.c_str(), &reader) != kZipOk) {
-        const bool exists = GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-        return exists ? UnreadableProblem(kind) : BundleProblem::kUnreadable;
-    }
+    if (OpenArchive(path.c_str(), &reader) != kZipOk) return UnreadableProblem(kind, path);
     const BundleProblem problem = ReadBundleArchive(*reader, kind, layout);
     CloseArchive(reader);
     return problem;
 }
 
-// Whether the disk holding `folder` has `bytes` free for this user. When the system
-// cannot tell, the write itself is the judge (and its failure is cleaned up).
+// Whether the disk holding `folder` has room for `bytes` and still keeps its margin
+// free for this user. When the system cannot tell, the write itself is the judge
+// (and its failure is cleaned up).
 bool HasRoomFor(const std::string& folder, uint64_t bytes) {
     ULARGE_INTEGER available;
     if (!GetDiskFreeSpaceExA(folder.c_str(), &available, nullptr, nullptr)) return true;
-    return available.QuadPart >= bytes;
+    return LeavesFreeSpace(available.QuadPart, bytes);
 }
 
 std::string FolderOf(const std::string& path) {
@@ -77,6 +95,65 @@ bool LooksLikeApk(const std::string& path) {
     return found;
 }
 
+// What aapt says of one APK: its package, version code and split ("" for a base).
+struct ApkIdentity {
+    std::string package;
+    std::string versionCode;
+    std::string split;
+};
+
+bool ReadIdentity(const std::string& tool, const std::string& apk, ApkIdentity* identity) {
+    const std::string out = CaptureOutput(BadgingCommand(tool, apk).c_str());
+    if (out.empty() || IsDumpFailure(out)) return false;
+    identity->package = BadgingValue(out, "package: name='");
+    identity->versionCode = BadgingValue(out, "versionCode='");
+    identity->split = BadgingValue(out, "split='");
+    return !identity->package.empty();
+}
+
+bool ToolExists(const std::string& tool) {
+    return !tool.empty() && GetFileAttributesA(tool.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// When no file name says which APK is the base, the APK whose manifest declares no
+// split is. The largest are asked first: a base usually is.
+BundleProblem FindBaseByContent(const std::string& archive, const std::string& tool,
+                                BundleLayout* layout) {
+    if (!ToolExists(tool)) return BundleProblem::kNoBase;
+    std::vector<size_t> order(layout->splits.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [layout](size_t a, size_t b) {
+        return layout->splits[a].size > layout->splits[b].size;
+    });
+    ScratchFolder scratch;
+    if (!scratch.Make()) return BundleProblem::kUnreadable;
+    const std::string local = scratch.File("candidate.apk");
+    for (size_t i : order) {
+        const BundleSplit& split = layout->splits[i];
+        const Extracted extracted = ExtractBundleEntry(archive, split.index, split.size, local);
+        if (extracted == Extracted::kNoRoom) return BundleProblem::kNoRoom;
+        ApkIdentity identity;
+        const bool base = extracted == Extracted::kOk && ReadIdentity(tool, local, &identity) &&
+                          identity.split.empty();
+        DeleteFileA(local.c_str());
+        if (!base) continue;
+        BundleSplit found = split;
+        found.split.clear();
+        layout->splits.erase(layout->splits.begin() + static_cast<std::ptrdiff_t>(i));
+        layout->splits.insert(layout->splits.begin(), found);
+        return BundleProblem::kNone;
+    }
+    return BundleProblem::kNoBase;
+}
+
+// The layout, its base found by file name or else by content.
+BundleProblem OpenBundleLayout(const std::string& path, const std::string& tool,
+                               BundleLayout* layout) {
+    const BundleProblem problem = ReadLayoutOf(path, layout);
+    if (problem != BundleProblem::kNoBase || layout->splits.empty()) return problem;
+    return FindBaseByContent(path, tool, layout);
+}
+
 }  // namespace
 
 InstallOutcome BundleProblemOutcome(BundleProblem problem) {
@@ -91,6 +168,10 @@ InstallOutcome BundleProblemOutcome(BundleProblem problem) {
             return InstallOutcome::BundleUnsafeName;
         case BundleProblem::kNoRoom:
             return InstallOutcome::BundleNoRoom;
+        case BundleProblem::kOversized:
+            return InstallOutcome::BundleOversized;
+        case BundleProblem::kManifestMismatch:
+            return InstallOutcome::BundleManifestMismatch;
         case BundleProblem::kUnreadable:
         case BundleProblem::kNone:
             break;
@@ -99,7 +180,7 @@ InstallOutcome BundleProblemOutcome(BundleProblem problem) {
 }
 
 bool ApkInfo::ReadBundleBase() {
-    bundleProblem = OpenBundleLayout(apkPath, &bundle_);
+    bundleProblem = OpenBundleLayout(apkPath, toolPath, &bundle_);
     if (bundleProblem != BundleProblem::kNone) return false;
     if (!readScratch_.Make()) {
         bundleProblem = BundleProblem::kUnreadable;
@@ -110,7 +191,7 @@ bool ApkInfo::ReadBundleBase() {
     const Extracted extracted = ExtractBundleEntry(apkPath, base.index, base.size, path);
     if (extracted != Extracted::kOk || !LooksLikeApk(path)) {
         bundleProblem = extracted == Extracted::kNoRoom ? BundleProblem::kNoRoom
-                                                        : UnreadableProblem(bundle_.kind);
+                                                        : UnreadableProblem(bundle_.kind, path);
         readScratch_.Clear();
         return false;
     }
@@ -134,34 +215,40 @@ std::string ApkInfo::BundleSizeText(const BundleLayout& layout, const std::strin
 
 uint64_t ApkInfo::BundleInstallSize(const BundleLayout& layout, const std::string& serial) {
     const PhoneTraits phone = serial.empty() ? PhoneTraits() : QueryPhoneTraits(serial);
+    std::vector<BundleSplit> apks;
+    // A phone whose processor runs none of them is told so at the install; until then
+    // the size is what any phone might get.
+    if (!ChooseApks(layout, phone, &apks)) ChooseApks(layout, PhoneTraits(), &apks);
     uint64_t size = 0;
-    for (const BundleSplit& split : ChooseSplits(layout.splits, phone)) size += split.size;
+    for (const BundleSplit& split : apks) size += split.size;
     for (const BundleExpansion& expansion : layout.expansions) size += expansion.size;
     return size;
 }
 
-// Every APK must name the base's package and version code, and the base must be one:
-// aapt reads each APK. Without
-// the tool the check is left to the phone, which refuses such a session as well.
-BundleProblem ApkInfo::CheckSplitsAgree(const std::vector<SessionApk>& apks) {
-    if (toolPath.empty() || GetFileAttributesA(toolPath.c_str()) == INVALID_FILE_ATTRIBUTES)
-        return BundleProblem::kNone;
-    std::string package, versionCode;
+// Every APK must name the base's package and version code, the base must be one,
+// and manifest.json, which names the OBB folder, must name the base's package: aapt
+// reads each APK. Without the tool the APK checks are left to the phone, which
+// refuses such a session as well; `expansionsVouched` then stays false.
+BundleProblem ApkInfo::CheckBundleAgrees(const BundleLayout& layout,
+                                         const std::vector<SessionApk>& apks,
+                                         bool* expansionsVouched) {
+    *expansionsVouched = false;
+    if (!ToolExists(toolPath)) return BundleProblem::kNone;
+    ApkIdentity base;
     for (const SessionApk& apk : apks) {
-        const std::string out = CaptureOutput(BadgingCommand(toolPath, apk.localPath).c_str());
-        if (out.empty() || IsDumpFailure(out)) return BundleProblem::kUnreadable;
-        const std::string name = BadgingValue(out, "package: name='");
-        const std::string code = BadgingValue(out, "versionCode='");
-        // The base comes first, and it declares no split.
-        if (&apk == &apks.front() && !BadgingValue(out, "split='").empty())
-            return BundleProblem::kNoBase;
-        if (package.empty() && versionCode.empty()) {
-            package = name;
-            versionCode = code;
-        } else if (name != package || code != versionCode) {
+        ApkIdentity identity;
+        if (!ReadIdentity(toolPath, apk.localPath, &identity)) return BundleProblem::kUnreadable;
+        if (&apk == &apks.front()) {
+            // The base comes first, and it declares no split.
+            if (!identity.split.empty()) return BundleProblem::kNoBase;
+            base = identity;
+        } else if (identity.package != base.package || identity.versionCode != base.versionCode) {
             return BundleProblem::kMixed;
         }
     }
+    if (!layout.package.empty() && layout.package != base.package)
+        return BundleProblem::kManifestMismatch;
+    *expansionsVouched = layout.package == base.package;
     return BundleProblem::kNone;
 }
 
@@ -173,11 +260,14 @@ bool ApkInfo::PushExpansions(const BundleLayout& layout, const std::string& seri
         // One at a time: OBB files are large, and each goes once it is on the phone.
         ScratchFolder scratch;
         const std::string local = scratch.Make() ? scratch.File("data.obb") : std::string();
-        const bool pushed =
+        const bool extracted =
             !local.empty() &&
-            ExtractBundleEntry(apkPath, expansion.index, expansion.size, local) == Extracted::kOk &&
-            AdbPushFile(serial, local, "/sdcard/" + expansion.phonePath,
-                        ProgressOfPart(progress, done, total));
+            ExtractBundleEntry(apkPath, expansion.index, expansion.size, local) == Extracted::kOk;
+        const std::string remote = "/sdcard/" + expansion.phonePath;
+        bool pushed =
+            extracted && AdbPushFile(serial, local, remote, ProgressOfPart(progress, done, total));
+        // A partial OBB would pass for the game's data: it goes with the failed push.
+        if (extracted && !pushed) AdbCleanUp(serial, "shell:rm -f " + ShellQuoted(remote));
         all = all && pushed;
         done += expansion.size;
     }
@@ -186,9 +276,12 @@ bool ApkInfo::PushExpansions(const BundleLayout& layout, const std::string& seri
 
 int ApkInfo::InstallBundle(bool toSdCard, const std::string& serial, const PushProgress& progress) {
     BundleLayout layout;
-    BundleProblem problem = OpenBundleLayout(apkPath, &layout);
+    BundleProblem problem = OpenBundleLayout(apkPath, toolPath, &layout);
     if (problem != BundleProblem::kNone) return static_cast<int>(BundleProblemOutcome(problem));
-    const std::vector<BundleSplit> chosen = ChooseSplits(layout.splits, QueryPhoneTraits(serial));
+    std::vector<BundleSplit> chosen;
+    // An app without code for this processor would install and then crash.
+    if (!ChooseApks(layout, QueryPhoneTraits(serial), &chosen))
+        return static_cast<int>(InstallOutcome::NoMatchingAbis);
 
     // Only the APKs this phone gets are taken out, into a folder that goes with the install.
     ScratchFolder scratch;
@@ -204,10 +297,12 @@ int ApkInfo::InstallBundle(bool toSdCard, const std::string& serial, const PushP
             ExtractBundleEntry(apkPath, chosen[i].index, chosen[i].size, local);
         if (extracted == Extracted::kNoRoom) return static_cast<int>(InstallOutcome::BundleNoRoom);
         if (extracted != Extracted::kOk || !LooksLikeApk(local))
-            return static_cast<int>(BundleProblemOutcome(UnreadableProblem(layout.kind)));
+            return static_cast<int>(BundleProblemOutcome(UnreadableProblem(layout.kind, local)));
         apks.push_back({local, chosen[i].size});
     }
-    problem = CheckSplitsAgree(apks);
+    // Checked before any byte goes to the phone.
+    bool expansionsVouched = false;
+    problem = CheckBundleAgrees(layout, apks, &expansionsVouched);
     if (problem != BundleProblem::kNone) return static_cast<int>(BundleProblemOutcome(problem));
     const uint64_t apkTotal = total;
     for (const BundleExpansion& expansion : layout.expansions) total += expansion.size;
@@ -220,8 +315,10 @@ int ApkInfo::InstallBundle(bool toSdCard, const std::string& serial, const PushP
         return AdbInstallSession(serial, apks, !toSdCard, ProgressOfPart(progress, 0, total));
     });
     InstallOutcome outcome = ClassifyInstallReply(reply);
-    if (outcome == InstallOutcome::Succeeded && !layout.expansions.empty() &&
-        !PushExpansions(layout, serial, apkTotal, total, progress))
+    if (outcome != InstallOutcome::Succeeded || layout.expansions.empty())
+        return static_cast<int>(outcome);
+    // OBB files whose folder nothing vouches for stay on this computer.
+    if (!expansionsVouched || !PushExpansions(layout, serial, apkTotal, total, progress))
         outcome = InstallOutcome::ExpansionsFailed;
     return static_cast<int>(outcome);
 }

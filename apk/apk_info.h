@@ -117,6 +117,8 @@ private:
     // with a socket each), holding adbMutex_ throughout.
     // A query (getprop, dumpsys, the location commands), with the query's limit.
     std::string AdbShell(const std::string& serial, const std::string& service);
+    // Removing what a failed job left on the phone, with the clean-up limit.
+    void AdbCleanUp(const std::string& serial, const std::string& service);
     std::vector<DeviceEntry> AdbListDevices();
     std::string AdbInstall(const std::string& serial, const std::string& localPath, bool internal,
                            const PushProgress& progress);
@@ -133,7 +135,8 @@ private:
     uint64_t BundleInstallSize(const BundleLayout& layout, const std::string& serial);
     PhoneTraits QueryPhoneTraits(const std::string& serial);
     int InstallBundle(bool toSdCard, const std::string& serial, const PushProgress& progress);
-    BundleProblem CheckSplitsAgree(const std::vector<SessionApk>& apks);
+    BundleProblem CheckBundleAgrees(const BundleLayout& layout, const std::vector<SessionApk>& apks,
+                                    bool* expansionsVouched);
     bool PushExpansions(const BundleLayout& layout, const std::string& serial, uint64_t doneBefore,
                         uint64_t total, const PushProgress& progress);
 

@@ -42,7 +42,8 @@ BundleProblem ReadBundleArchive(ZipReader& reader, BundleKind kind, BundleLayout
         ZipEntryInfo info{};
         if (reader.Describe(i, &info) != kZipOk) return BundleProblem::kUnreadable;
         if (info.attributes & kZipAttributeDirectory) continue;
-        entries.push_back({info.name, static_cast<uint32_t>(info.uncompressedSize), i});
+        entries.push_back({info.name, static_cast<uint32_t>(info.uncompressedSize), i,
+                           static_cast<uint32_t>(info.compressedSize)});
     }
     std::string manifest;
     if (kind == BundleKind::kXapk &&

@@ -1,6 +1,7 @@
 #include "bundle_layout.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "json_value.h"
 #include "phone_replies.h"
@@ -46,23 +47,43 @@ void PutBaseFirst(std::vector<BundleSplit>* splits) {
 
 // .apks: the APKs under splits/ (standalones/ are whole APKs for old phones and
 // are not installed together with splits); archives from other tools keep them at
-// the top level.
+// the top level, bundletool's universal mode one universal.apk. An .apks of
+// standalones only installs one of them.
 BundleProblem ReadApksOrApkm(const std::vector<BundleEntry>& entries, bool apks,
                              BundleLayout* layout) {
-    bool underSplits = false;
-    if (apks) {
-        for (const BundleEntry& entry : entries) {
-            if (StartsWith(entry.name, "splits/") && IsApkName(entry.name)) underSplits = true;
-        }
+    bool underSplits = false, topLevel = false;
+    for (const BundleEntry& entry : entries) {
+        if (!IsApkName(entry.name)) continue;
+        if (StartsWith(entry.name, "splits/")) underSplits = true;
+        if (entry.name.find_first_of("/\\") == std::string::npos) topLevel = true;
     }
+    const char* folder = "";
+    if (apks && underSplits) folder = "splits/";
+    if (apks && !underSplits && !topLevel) folder = "standalones/";
+    layout->standalones = StartsWith(folder, "standalones/");
     for (const BundleEntry& entry : entries) {
         if (!IsApkName(entry.name)) continue;
         if (!zip::StaysInside(entry.name)) return BundleProblem::kUnsafeName;
-        const bool inSplits = StartsWith(entry.name, "splits/");
-        const bool topLevel = entry.name.find_first_of("/\\") == std::string::npos;
-        if (underSplits ? !inSplits : !topLevel) continue;
-        layout->splits.push_back(
-            {entry.name, SplitNameOfFile(FilePart(entry.name)), entry.size, entry.index});
+        if (!StartsWith(entry.name, folder)) continue;
+        const std::string rest = entry.name.substr(strlen(folder));
+        if (rest.find_first_of("/\\") != std::string::npos) continue;
+        // Each standalone is a whole application: a base.
+        const std::string split = layout->standalones ? std::string() : SplitNameOfFile(rest);
+        layout->splits.push_back({entry.name, split, entry.size, entry.index});
+    }
+    return BundleProblem::kNone;
+}
+
+// Every entry the bundle would take out must inflate within the guards.
+BundleProblem CheckInflation(const std::vector<BundleEntry>& entries, const BundleLayout& layout) {
+    for (const BundleEntry& entry : entries) {
+        if (InflatesWithinBounds(entry)) continue;
+        for (const BundleSplit& split : layout.splits) {
+            if (split.entry == entry.name) return BundleProblem::kOversized;
+        }
+        for (const BundleExpansion& expansion : layout.expansions) {
+            if (expansion.entry == entry.name) return BundleProblem::kOversized;
+        }
     }
     return BundleProblem::kNone;
 }
@@ -117,6 +138,15 @@ BundleProblem ReadXapk(const std::vector<BundleEntry>& entries, const std::strin
 
 }  // namespace
 
+bool InflatesWithinBounds(const BundleEntry& entry) {
+    if (entry.size > kBundleEntryLimit) return false;
+    return entry.size <= kBundleRatioFloor || entry.size / kBundleInflationRatio <= entry.stored;
+}
+
+bool LeavesFreeSpace(uint64_t available, uint64_t bytes) {
+    return available >= kFreeSpaceMargin && available - kFreeSpaceMargin >= bytes;
+}
+
 BundleKind BundleKindOf(const std::string& path) {
     const std::string name = Lower(path);
     if (EndsWith(name, ".apks")) return BundleKind::kApks;
@@ -151,7 +181,7 @@ bool BundleKindOfEntries(const std::vector<std::string>& names, BundleKind* kind
 std::string SplitNameOfFile(const std::string& fileName) {
     std::string stem = fileName;
     if (IsApkName(stem)) stem.resize(stem.size() - 4);
-    if (stem == "base" || stem == "base-master") return "";
+    if (stem == "base" || stem == "base-master" || stem == "universal") return "";
     if (StartsWith(stem, "split_")) return stem.substr(6);
     const size_t dash = stem.find('-');
     if (dash == std::string::npos) return stem;
@@ -169,6 +199,8 @@ BundleProblem ReadBundleLayout(BundleKind kind, const std::vector<BundleEntry>& 
     if (kind == BundleKind::kXapk) problem = ReadXapk(entries, manifestText, layout);
     if (kind == BundleKind::kApks || kind == BundleKind::kApkm)
         problem = ReadApksOrApkm(entries, kind == BundleKind::kApks, layout);
+    if (problem != BundleProblem::kNone) return problem;
+    problem = CheckInflation(entries, *layout);
     if (problem != BundleProblem::kNone) return problem;
     PutBaseFirst(&layout->splits);
     if (layout->splits.empty() || !layout->splits[0].split.empty()) return BundleProblem::kNoBase;

@@ -44,6 +44,11 @@ std::string ApkInfo::AdbShell(const std::string& serial, const std::string& serv
     return ShellBeside(serial, service, CommandTime::kQuery);
 }
 
+void ApkInfo::AdbCleanUp(const std::string& serial, const std::string& service) {
+    std::lock_guard<std::mutex> one(adbMutex_);
+    ShellBeside(serial, service, CommandTime::kCleanup);
+}
+
 std::string ApkInfo::AdbInstall(const std::string& serial, const std::string& localPath,
                                 bool internal, const PushProgress& progress) {
     std::lock_guard<std::mutex> one(adbMutex_);
@@ -208,9 +213,9 @@ int ApkInfo::InstallWithLocation(bool toSdCard, const std::string& serial,
 // again on the whole file. The package manager installs only once the location is
 // set. Shell exchanges keep their socket per call, so they may run beside the
 // push; other callers stay out for the whole install.
-std::string ApkInfo::InstallBesideLocation(
-    bool toSdCard, const std::string& serial, const PushProgress& progress,
-    const std::function<void(const std::string&)>& replied) {
+std::string ApkInfo::InstallBesideLocation(bool toSdCard, const std::string& serial,
+                                           const PushProgress& progress,
+                                           const std::function<void(const std::string&)>& replied) {
     std::lock_guard<std::mutex> one(adbMutex_);
     std::future<LocationChange> setting = std::async(std::launch::async, [this, serial, toSdCard] {
         return ChangeLocation(toSdCard, [this, &serial](const std::string& service) {

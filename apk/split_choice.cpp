@@ -1,6 +1,7 @@
 #include "split_choice.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 const char kAbiListRequest[] = "shell:getprop ro.product.cpu.abilist";
@@ -83,6 +84,72 @@ int DensityRank(int dpi, const PhoneTraits& phone) {
     return std::abs(dpi - phone.density) * 2 + (dpi < phone.density ? 1 : 0);
 }
 
+// Whether every module with ABI splits has one the phone uses.
+bool EveryModuleHasItsAbi(const std::vector<BundleSplit>& splits, const PhoneTraits& phone) {
+    if (phone.abis.empty()) return true;
+    std::map<std::string, bool> fits;  // per owner that has ABI splits
+    for (const BundleSplit& split : splits) {
+        const Config config = ConfigOf(split.split);
+        if (config.kind != ConfigKind::kAbi) continue;
+        fits[config.owner] = fits[config.owner] || AbiRank(config.abi, phone) >= 0;
+    }
+    for (const auto& owner : fits) {
+        if (!owner.second) return false;
+    }
+    return true;
+}
+
+// bundletool names standalones by their targeting: "standalones/standalone-arm64_v8a_hdpi.apk",
+// "standalone-hdpi.apk", "standalone-x86.apk".
+Config StandaloneConfig(const std::string& entry) {
+    std::string rest = Lower(entry.substr(entry.find_last_of('/') + 1));
+    if (rest.size() > 4 && rest.compare(rest.size() - 4, 4, ".apk") == 0)
+        rest.resize(rest.size() - 4);
+    // "standalone-" became "standalone_" in Lower.
+    if (rest.compare(0, 11, "standalone_") == 0) rest = rest.substr(11);
+    Config config;
+    // The longest ABI name first: "x86_64" before "x86", "armeabi_v7a" before "armeabi".
+    size_t longest = 0;
+    for (const char* abi : kAbis) {
+        const size_t n = strlen(abi);
+        if (n > longest && rest.compare(0, n, abi) == 0 && (rest.size() == n || rest[n] == '_')) {
+            config.abi = abi;
+            longest = n;
+        }
+    }
+    if (longest > 0) rest = rest.size() > longest ? rest.substr(longest + 1) : std::string();
+    for (const DensityBucket& bucket : kDensities) {
+        if (rest.compare(0, strlen(bucket.name), bucket.name) == 0 &&
+            (rest.size() == strlen(bucket.name) || rest[strlen(bucket.name)] == '_'))
+            config.dpi = bucket.dpi;
+    }
+    return config;
+}
+
+// The standalone for this phone: an ABI it runs, the most preferred, then the
+// nearest density. False when every standalone is for a processor it lacks.
+bool ChooseStandalone(const std::vector<BundleSplit>& standalones, const PhoneTraits& phone,
+                      std::vector<BundleSplit>* apks) {
+    const BundleSplit* best = nullptr;
+    int bestAbi = 0, bestDensity = 0;
+    for (const BundleSplit& standalone : standalones) {
+        const Config config = StandaloneConfig(standalone.entry);
+        int abiRank = 0;
+        if (!config.abi.empty() && !phone.abis.empty()) abiRank = AbiRank(config.abi, phone);
+        if (abiRank < 0) continue;
+        const int densityRank =
+            config.dpi > 0 && phone.density > 0 ? DensityRank(config.dpi, phone) : 0;
+        if (!best || abiRank < bestAbi || (abiRank == bestAbi && densityRank < bestDensity)) {
+            best = &standalone;
+            bestAbi = abiRank;
+            bestDensity = densityRank;
+        }
+    }
+    if (!best) return false;
+    apks->push_back(*best);
+    return true;
+}
+
 }  // namespace
 
 PhoneTraits ReadPhoneTraits(const std::string& abiListReply, const std::string& abiReply,
@@ -138,4 +205,13 @@ std::vector<BundleSplit> ChooseSplits(const std::vector<BundleSplit>& splits,
         chosen.push_back(split);
     }
     return chosen;
+}
+
+bool ChooseApks(const BundleLayout& layout, const PhoneTraits& phone,
+                std::vector<BundleSplit>* apks) {
+    apks->clear();
+    if (layout.standalones) return ChooseStandalone(layout.splits, phone, apks);
+    if (!EveryModuleHasItsAbi(layout.splits, phone)) return false;
+    *apks = ChooseSplits(layout.splits, phone);
+    return true;
 }

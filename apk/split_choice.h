@@ -25,3 +25,10 @@ PhoneTraits ReadPhoneTraits(const std::string& abiListReply, const std::string& 
 // kind is kept: the package manager then picks.
 std::vector<BundleSplit> ChooseSplits(const std::vector<BundleSplit>& splits,
                                       const PhoneTraits& phone);
+
+// The APKs to send to a phone: the splits it needs (ChooseSplits), or from a bundle
+// of standalone APKs the one that fits its processor and screen best. False, with
+// nothing chosen, when the phone's processor runs none of them: some module has
+// native-code splits and none is for an ABI the phone lists (its ABIs known).
+bool ChooseApks(const BundleLayout& layout, const PhoneTraits& phone,
+                std::vector<BundleSplit>* apks);

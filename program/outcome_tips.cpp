@@ -38,6 +38,10 @@ const Tip kTips[] = {
     {InstallOutcome::BundleUnsafeName, "无法安装，安装包中有不安全的文件名，已拒绝读取"},
     {InstallOutcome::BundleUnreadable, "无法读取安装包，文件可能已损坏或不完整"},
     {InstallOutcome::BundleNoRoom, "无法安装，电脑的临时文件夹所在磁盘空间不足，请清理磁盘后重试"},
+    {InstallOutcome::BundleManifestMismatch,
+     "无法安装，安装包清单(manifest.json)中的包名与其中的APK不一致，请重新下载安装包"},
+    {InstallOutcome::BundleOversized,
+     "无法安装，安装包中的文件解压后异常巨大，可能是恶意构造的文件，已拒绝读取"},
 };
 
 const char kGeneralFailure[] = "安装失败，请检查apk文件是否完整或安装位置是否可用";

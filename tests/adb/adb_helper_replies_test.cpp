@@ -1,10 +1,11 @@
 #include "adb_helper_replies.h"
-#include "sync_push.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "sync_push.h"
 
 namespace {
 
@@ -48,6 +49,9 @@ TEST(InstallCommands, Requests_LocationLetter) {
     EXPECT_EQ(InstallRequest(InstallStep::kAnyLocation, path, false),
               "shell:pm install -r /data/local/tmp/7.apk");
     EXPECT_EQ(RemoveRequest(path), "shell:rm /data/local/tmp/7.apk");
+    // Names from a bundle reach the phone's shell as one word, whatever they hold.
+    EXPECT_EQ(ShellQuoted("/sdcard/obb/main 1.obb"), "'/sdcard/obb/main 1.obb'");
+    EXPECT_EQ(ShellQuoted("x'; rm -rf /;'"), R"('x'\''; rm -rf /;'\''')");
 }
 
 TEST(ServerStart, Command_QuotesTheProgramFolder) {

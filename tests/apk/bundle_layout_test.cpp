@@ -66,6 +66,7 @@ TEST(BundleLayout, SplitNameOfFile_EachStoresSpelling) {
         const char* split;
     } kCases[] = {
         {"base-master.apk", ""},
+        {"universal.apk", ""},
         {"base.apk", ""},
         {"base-xxhdpi.apk", "config.xxhdpi"},
         {"base-arm64_v8a.apk", "config.arm64_v8a"},
@@ -164,12 +165,75 @@ TEST(BundleLayout, Problems_OneTablePerFault) {
          {{"a.apk", 1}, {"main.obb", 1}},
          R"({"package_name":"a;rm")" + obb + R"(Android/obb/a;rm/main.obb"}]})",
          BundleProblem::kUnsafeName},
+        // Zip bombs: 2 MiB that inflate to 2 GiB, an OBB likewise, and more than any
+        // real APK even at an honest ratio.
+        {BundleKind::kApks,
+         {{"splits/base-master.apk", 2ull << 30, 0, 2u << 20}},
+         "",
+         BundleProblem::kOversized},
+        {BundleKind::kXapk,
+         {{"a.apk", 1}, {"main.obb", 1ull << 30, 1, 1u << 20}},
+         R"({"package_name":"com.a.b")" + obb + R"(Android/obb/com.a.b/main.obb"}]})",
+         BundleProblem::kOversized},
+        {BundleKind::kApks,
+         {{"splits/base-master.apk", 3584ull << 20, 0, 3500ull << 20}},
+         "",
+         BundleProblem::kOversized},
+        // Within the bounds: a small file at any ratio, a large one at an APK's.
+        {BundleKind::kApks,
+         {{"splits/base-master.apk", 1u << 20, 0, 1},
+          {"splits/base-zh.apk", 500u << 20, 1, 480u << 20}},
+         "",
+         BundleProblem::kNone},
+        // An entry the bundle does not take out is not held to the bounds.
+        {BundleKind::kApks,
+         {{"splits/base-master.apk", 9}, {"notes.txt", 2ull << 30, 1, 1}},
+         "",
+         BundleProblem::kNone},
     };
     for (const auto& c : kCases) {
         BundleLayout layout;
         EXPECT_EQ(ReadBundleLayout(c.kind, c.entries, c.manifest, &layout), c.problem)
             << c.manifest << " " << c.entries[0].name;
     }
+}
+
+TEST(BundleLayout, UniversalOrStandalonesOnly_HaveABaseToInstall) {
+    BundleLayout universal;
+    ASSERT_EQ(
+        ReadBundleLayout(BundleKind::kApks, {{"toc.pb", 1}, {"universal.apk", 9}}, "", &universal),
+        BundleProblem::kNone);
+    EXPECT_EQ(Splits(universal), (std::vector<std::string>{"universal.apk="}));
+    EXPECT_FALSE(universal.standalones);
+
+    BundleLayout standalones;
+    ASSERT_EQ(ReadBundleLayout(BundleKind::kApks,
+                               {{"toc.pb", 1},
+                                {"standalones/standalone-armeabi_v7a_hdpi.apk", 9},
+                                {"standalones/standalone-x86.apk", 8}},
+                               "", &standalones),
+              BundleProblem::kNone);
+    EXPECT_TRUE(standalones.standalones);
+    EXPECT_EQ(Splits(standalones),
+              (std::vector<std::string>{"standalones/standalone-armeabi_v7a_hdpi.apk=",
+                                        "standalones/standalone-x86.apk="}));
+}
+
+TEST(BundleLayout, LeavesFreeSpace_KeepsAMargin) {
+    const uint64_t mib = 1u << 20;
+    const struct {
+        uint64_t available, bytes;
+        bool fits;
+    } kCases[] = {
+        {10240 * mib, 1024 * mib, true},
+        {kFreeSpaceMargin + 100 * mib, 100 * mib, true},
+        {kFreeSpaceMargin + 100 * mib, 101 * mib, false},
+        {1024 * mib, 1000 * mib, false},  // would fill the disk to 24 MiB
+        {100 * mib, 0, false},
+        {UINT64_MAX, UINT64_MAX - 1, false},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(LeavesFreeSpace(c.available, c.bytes), c.fits) << c.available << " " << c.bytes;
 }
 
 const std::vector<BundleSplit> kSplits = {
@@ -212,6 +276,54 @@ TEST(SplitChoice, KeepsWhatThePhoneUses) {
     for (const auto& c : kCases) {
         EXPECT_EQ(Names(ChooseSplits(kSplits, c.phone)), c.chosen)
             << c.phone.density << " " << c.phone.abis.size();
+    }
+}
+
+TEST(SplitChoice, ChooseApks_NoModuleMayLackCodeForThePhonesProcessor) {
+    BundleLayout layout;
+    layout.splits = kSplits;
+    const struct {
+        PhoneTraits phone;
+        bool fits;
+    } kCases[] = {
+        {{{"arm64_v8a", "armeabi_v7a"}, 440}, true},
+        {{{}, 0}, true},  // unknown: the package manager decides
+        {{{"mips"}, 160}, false},
+        // The base has x86 code, the feature only ARM code.
+        {{{"x86_64", "x86"}, 160}, false},
+    };
+    for (const auto& c : kCases) {
+        std::vector<BundleSplit> apks;
+        EXPECT_EQ(ChooseApks(layout, c.phone, &apks), c.fits) << c.phone.abis.size();
+        EXPECT_EQ(apks.empty(), !c.fits);
+    }
+}
+
+TEST(SplitChoice, ChooseApks_OneStandaloneForThePhone) {
+    BundleLayout layout;
+    layout.standalones = true;
+    for (const char* name :
+         {"standalone-armeabi_v7a_hdpi.apk", "standalone-armeabi_v7a_xxhdpi.apk",
+          "standalone-arm64_v8a_xxhdpi.apk", "standalone-x86_64.apk", "standalone-x86.apk"})
+        layout.splits.push_back({std::string("standalones/") + name, "", 1});
+    const struct {
+        PhoneTraits phone;
+        const char* chosen;  // null: none fits
+    } kCases[] = {
+        {{{"arm64_v8a", "armeabi_v7a"}, 440}, "standalones/standalone-arm64_v8a_xxhdpi.apk"},
+        {{{"armeabi_v7a", "armeabi"}, 240}, "standalones/standalone-armeabi_v7a_hdpi.apk"},
+        {{{"armeabi_v7a"}, 480}, "standalones/standalone-armeabi_v7a_xxhdpi.apk"},
+        {{{"x86"}, 320}, "standalones/standalone-x86.apk"},
+        {{{}, 0}, "standalones/standalone-armeabi_v7a_hdpi.apk"},
+        {{{"mips"}, 160}, nullptr},
+    };
+    for (const auto& c : kCases) {
+        std::vector<BundleSplit> apks;
+        const bool fits = ChooseApks(layout, c.phone, &apks);
+        ASSERT_EQ(fits, c.chosen != nullptr) << c.phone.abis.size();
+        if (!fits) continue;
+        ASSERT_EQ(apks.size(), 1u);
+        EXPECT_EQ(apks[0].entry, c.chosen);
     }
 }
 

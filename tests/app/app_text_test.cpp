@@ -38,8 +38,8 @@ TEST(SplitText, Pieces_NeverEmpty) {
 
 // Headers of the formats the decoder takes, declaring width by height.
 std::vector<uint8_t> Png(uint32_t w, uint32_t h) {
-    std::vector<uint8_t> b = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13,
-                              'I',  'H', 'D', 'R'};
+    std::vector<uint8_t> b = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A,
+                              0,    0,   0,   13,  'I',  'H',  'D',  'R'};
     for (uint32_t v : {w, h})
         for (int shift = 24; shift >= 0; shift -= 8) b.push_back(uint8_t(v >> shift));
     b.insert(b.end(), {8, 6, 0, 0, 0});
@@ -68,8 +68,15 @@ std::vector<uint8_t> Cut(std::vector<uint8_t> bytes, size_t size) {
 
 // SOI, an APP0 segment to skip, then a baseline frame header.
 std::vector<uint8_t> Jpeg(uint16_t w, uint16_t h) {
-    return {0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 'J', 'F', 0xFF, 0xC0, 0, 11, 8,
-            uint8_t(h >> 8), uint8_t(h), uint8_t(w >> 8), uint8_t(w), 3};
+    return {0xFF,       0xD8,
+            0xFF,       0xE0,
+            0,          4,
+            'J',        'F',
+            0xFF,       0xC0,
+            0,          11,
+            8,          uint8_t(h >> 8),
+            uint8_t(h), uint8_t(w >> 8),
+            uint8_t(w), 3};
 }
 
 TEST(IconHeader, HugeDeclaredPictures_AreRefusedBeforeDecoding) {
@@ -158,7 +165,7 @@ TEST(InstallOutcomeTip, FixedSentences_ForTheFirstCodes) {
         {InstallOutcome::Unrecognised, "安装失败，请检查apk文件是否完整或安装位置是否可用"},
     };
     for (const Case& c : cases) EXPECT_STREQ(InstallOutcomeTip(static_cast<int>(c.outcome)), c.tip);
-    for (int other : {-1, 2, 1000, 1023, 99999}) {
+    for (int other : {-1, 2, 1000, 1024, 99999}) {
         EXPECT_STREQ(InstallOutcomeTip(other), "安装失败，请检查apk文件是否完整或安装位置是否可用");
     }
 }
@@ -166,7 +173,7 @@ TEST(InstallOutcomeTip, FixedSentences_ForTheFirstCodes) {
 // Bundles: each code has its own sentence; the one of a partial install says it installed.
 TEST(InstallOutcomeTip, BundleCodes_OwnSentences) {
     std::vector<std::string> seen = {InstallOutcomeTip(0), InstallOutcomeTip(1)};
-    for (int code = 1013; code <= 1022; ++code) {
+    for (int code : {1013, 1014, 1015, 1016, 1017, 1018, 1019, 1020, 1021, 1022, 1023, 1025}) {
         std::string tip = InstallOutcomeTip(code);
         for (const std::string& other : seen) EXPECT_NE(tip, other) << code;
         seen.push_back(tip);

@@ -6,6 +6,7 @@ import os
 import shutil
 import sys
 import tempfile
+import threading
 import unittest
 import zipfile
 
@@ -28,6 +29,10 @@ NO_BASE = "无法安装，安装包中没有基础APK，请下载完整的安装
 MIXED = "无法安装，安装包中的APK属于不同的软件或版本，请重新下载安装包"
 UNSAFE = "无法安装，安装包中有不安全的文件名，已拒绝读取"
 NO_ROOM = "无法安装，电脑的临时文件夹所在磁盘空间不足，请清理磁盘后重试"
+UNREADABLE = "无法读取安装包，文件可能已损坏或不完整"
+MISMATCH = "无法安装，安装包清单(manifest.json)中的包名与其中的APK不一致，请重新下载安装包"
+OVERSIZED = "无法安装，安装包中的文件解压后异常巨大，可能是恶意构造的文件，已拒绝读取"
+NO_ABI = "安装失败，软件不支持此手机的处理器，请下载适用于此手机的版本"
 OBB_FAILED = "软件安装完成，但数据包(OBB)未能全部复制到手机，请把它们复制到手机的Android/obb文件夹"
 
 # What a bundle made from the real APK holds, and what an Android 13 phone
@@ -239,6 +244,11 @@ class Bundles(unittest.TestCase):
         encrypted = self.path("locked.apkm")
         with open(encrypted, "wb") as handle:
             handle.write(os.urandom(4096))
+        # Cut short in the middle: a ZIP all the same, not an encrypted bundle.
+        truncated = self.path("cut.apkm")
+        whole = bundles.apkm(self.path("whole.apkm"), PACKAGE, CODE, APK, self.chosen)
+        with open(whole, "rb") as source, open(truncated, "wb") as target:
+            target.write(source.read()[:os.path.getsize(whole) // 2])
         climbing = self.xapk("climb.xapk", manifest_changes={"expansions": [{
             "file": "Android/obb/%s/%s" % (PACKAGE, OBB_NAME),
             "install_path": "Android/obb/%s/../../../../data/x" % PACKAGE}]})
@@ -254,6 +264,7 @@ class Bundles(unittest.TestCase):
                           dict(self.chosen, **{"config.en": other["config.en"]})),
              MIXED, 1019, False),
             (climbing, UNSAFE, 1020, True),
+            (truncated, UNREADABLE, 1021, True),
         ]
         for bundle, tip, code, when_read in cases:
             with self.subTest(bundle=os.path.basename(bundle)):
@@ -267,8 +278,8 @@ class Bundles(unittest.TestCase):
                 self.assertNotIn(PACKAGE, self.modern.state()["packages"])
                 self.assertEqual(self.phone_files(self.modern, "/data/local/tmp"), [])
 
-    def test_splits_larger_than_the_free_disk_are_not_taken_out(self):
-        # 600 splits that each claim 3.75 GiB: more than any temporary disk holds.
+    def test_entries_claiming_more_than_their_data_can_hold_are_not_taken_out(self):
+        # 600 splits that each claim 3.75 GiB from 1000 stored bytes.
         bundle = self.path("huge.apks")
         claimed = {}
         with zipfile.ZipFile(bundle, "w", zipfile.ZIP_DEFLATED) as target:
@@ -280,10 +291,124 @@ class Bundles(unittest.TestCase):
         bundles.claim_sizes(bundle, claimed)
         sent = len(self.sessions(self.modern))
         run = self.install(bundle, self.modern)
-        self.assertEqual(run.status, 1022 & 0xFF, run.out + run.err)
-        self.assertIn(NO_ROOM, run.out)
+        self.assertEqual(run.status, 1025 & 0xFF, run.out + run.err)
+        self.assertIn(OVERSIZED, run.out)
         self.assertEqual(len(self.sessions(self.modern)), sent)
         self.assertEqual(self.phone_files(self.modern, "/data/local/tmp"), [])
+
+    def test_a_small_bundle_that_inflates_to_gigabytes_is_refused_before_writing_them(self):
+        # 2 MB in the file, 2 GiB of zeros once inflated.
+        bundle = self.path("bomb.apks")
+        zeros = bytes(1 << 20)
+        with zipfile.ZipFile(bundle, "w", zipfile.ZIP_DEFLATED) as target:
+            target.writestr("toc.pb", b"\x0a\x04base")
+            with target.open("splits/base-master.apk", "w") as entry:
+                for _ in range(2047):
+                    entry.write(zeros)
+        self.assertLess(os.path.getsize(bundle), 4 << 20)
+        temp = os.path.join(os.path.dirname(WIN_BUILD), "wineprefix", "drive_c", "users")
+        largest, done = [0], threading.Event()
+
+        def watch():
+            while not done.wait(0.02):
+                written = 0
+                for top, _, files in os.walk(temp):
+                    if "quomapk-" in top:
+                        for name in files:
+                            try:
+                                written += os.path.getsize(os.path.join(top, name))
+                            except OSError:
+                                pass
+                largest[0] = max(largest[0], written)
+
+        watcher = threading.Thread(target=watch)
+        watcher.start()
+        try:
+            run = self.info(bundle)
+        finally:
+            done.set()
+            watcher.join()
+        self.assertEqual(run.status, 1)
+        self.assertIn(OVERSIZED, run.err)
+        self.assertLess(largest[0], 64 << 20)
+
+    def test_a_manifest_naming_another_package_installs_nothing(self):
+        # manifest.json, the base's name and the OBB folder say "another package"; the
+        # base APK itself is io.appium.settings.
+        other = "com.example.victim"
+        bundle = bundles.xapk(self.path("other.xapk"), other, CODE, APK, self.chosen,
+                              obbs=[(OBB_NAME, self.obb)])
+        sent = len(self.sessions(self.modern))
+        run = self.install(bundle, self.modern)
+        self.assertEqual(run.status, 1023 & 0xFF, run.out + run.err)
+        self.assertIn(MISMATCH, run.out)
+        self.assertEqual(len(self.sessions(self.modern)), sent)
+        packages = self.modern.state()["packages"]
+        self.assertNotIn(PACKAGE, packages)
+        self.assertNotIn(other, packages)
+        self.assertEqual(self.phone_files(self.modern, "/sdcard/Android"), [])
+
+    def test_universal_and_standalone_bundles_install_the_apk_that_fits(self):
+        garbage = self.path("garbage.apk")
+        with open(garbage, "wb") as handle:
+            handle.write(os.urandom(5000))
+        universal = self.path("universal.apks")
+        with zipfile.ZipFile(universal, "w") as target:
+            target.writestr("toc.pb", b"\x0a\x04base")
+            target.write(APK, "universal.apk")
+        standalones = self.path("standalones.apks")
+        with zipfile.ZipFile(standalones, "w") as target:
+            target.writestr("toc.pb", b"\x0a\x04base")
+            target.write(garbage, "standalones/standalone-x86_xxhdpi.apk")
+            target.write(APK, "standalones/standalone-arm64_v8a_xxhdpi.apk")
+            target.write(garbage, "standalones/standalone-x86_64_xxhdpi.apk")
+        for bundle in (universal, standalones):
+            with self.subTest(bundle=os.path.basename(bundle)):
+                self.world.adb("shell", "pm uninstall " + PACKAGE, serial=self.modern.serial)
+                run = self.install(bundle, self.modern)
+                self.assertEqual(run.status, 0, run.out + run.err)
+                self.assertIn(PACKAGE, self.modern.state()["packages"])
+                self.assertEqual(self.phone_files(self.modern, "/data/local/tmp"), [])
+        # The Galaxy S4 runs none of these standalones (armeabi-v7a).
+        run = self.install(standalones, self.vendor)
+        self.assertEqual(run.status, 1008 & 0xFF, run.out + run.err)
+        self.assertIn(NO_ABI, run.out)
+        self.assertNotIn(PACKAGE, self.vendor.state()["packages"])
+
+    def test_no_code_for_the_phones_processor_installs_nothing(self):
+        only_x86 = {s: self.splits[s] for s in ("config.x86", "config.zh")}
+        sent = len(self.sessions(self.modern))
+        run = self.install(bundles.apks(self.path("x86.apks"), APK, only_x86), self.modern)
+        self.assertEqual(run.status, 1008 & 0xFF, run.out + run.err)
+        self.assertIn(NO_ABI, run.out)
+        self.assertEqual(len(self.sessions(self.modern)), sent)
+        self.assertNotIn(PACKAGE, self.modern.state()["packages"])
+
+    def test_a_base_named_like_no_base_is_found_by_what_it_declares(self):
+        bundle = self.path("named.apkm")
+        with zipfile.ZipFile(bundle, "w", zipfile.ZIP_DEFLATED) as target:
+            target.writestr("info.json", json.dumps({"pname": PACKAGE, "versioncode": str(CODE)}))
+            for split, path in self.chosen.items():
+                target.write(path, "split_%s.apk" % split)
+            target.write(APK, "app-release.apk")
+        run = self.info(bundle)
+        self.assertEqual(run.status, 0, run.err)
+        self.assertIn("名称：Appium Settings", run.lines())
+        run = self.install(bundle, self.modern)
+        self.assertEqual(run.status, 0, run.out + run.err)
+        self.assertEqual(self.modern.state()["packages"][PACKAGE]["splits"], MODERN_NEEDS)
+
+    def test_a_failed_obb_push_leaves_no_partial_file_on_the_phone(self):
+        # The phone takes every APK whole, then stalls within the OBB, and its adbd
+        # would keep what it had received.
+        stall = os.path.getsize(APK) + 200000
+        bundle = self.xapk("stalled.xapk", obbs=[(OBB_NAME, os.urandom(stall + 1000000))])
+        self.modern.set_faults(stall_push_after=stall, keep_partial_push=True)
+        run = self.install(bundle, self.modern)
+        self.assertEqual(run.status, 1016 & 0xFF, run.out + run.err)
+        self.assertIn(OBB_FAILED, run.out)
+        self.assertIn(PACKAGE, self.modern.state()["packages"])
+        self.assertEqual(self.phone_files(self.modern, "/sdcard/Android/obb"), [])
 
     def test_bundle_without_base_is_refused_when_read(self):
         bundle = self.path("nobase.apks")

@@ -24,6 +24,7 @@ class Faults:
         self.fail_install = None         # failure code every pm install answers with
         self.drop_push_after = None      # cut the link after this many pushed file bytes
         self.stall_push_after = None     # stop reading the link after this many, link kept open
+        self.keep_partial_push = False   # a push cut off leaves its partial file behind
         self.rate = 0                    # link rate limit in bytes/s, 0 for none
         self.command_ms = 0              # time every shell command takes on the phone
         self.hang_commands = []          # command prefixes that never end

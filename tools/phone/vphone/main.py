@@ -55,6 +55,8 @@ def parse_args(argv):
     faults.add_argument("--stall-push-after", type=int, metavar="BYTES",
                         help="stop reading the link after this many bytes of a pushed file, "
                         "keeping it open")
+    faults.add_argument("--keep-partial-push", action="store_true",
+                        help="a push that fails leaves its partial file")
     faults.add_argument("--rate", type=int, default=0, metavar="BYTES_PER_S",
                         help="slow the link to this rate")
     faults.add_argument("--command-ms", type=int, default=0, metavar="N",
@@ -76,6 +78,7 @@ def base_faults(args):
         "mode": args.mode, "storage_limit": args.storage_limit,
         "foreign_signers": args.foreign_signer, "fail_install": args.fail_install,
         "drop_push_after": args.drop_push_after, "stall_push_after": args.stall_push_after,
+        "keep_partial_push": args.keep_partial_push,
         "rate": args.rate, "command_ms": args.command_ms,
         "hang_commands": args.hang_command, "check_signature": args.check_signature,
     })

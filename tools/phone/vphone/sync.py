@@ -250,7 +250,10 @@ class Receiver:
         if self.handle is not None:
             self.handle.close()
             self.handle = None
-        if host is not None:
+        # A phone whose adbd is restarted mid-write (a USB mode switch does it)
+        # never gets to remove the partial file.
+        keep = self.phone.faults.current().keep_partial_push
+        if host is not None and not keep:
             try:
                 os.remove(host)
             except OSError:
