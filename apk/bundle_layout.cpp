@@ -3,29 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ascii_text.h"
 #include "json_value.h"
 #include "phone_replies.h"
 #include "zip_paths.h"
 
 namespace {
 
-std::string Lower(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
-bool EndsWith(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() &&
-           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-bool StartsWith(const std::string& text, const std::string& head) {
-    return text.compare(0, head.size(), head) == 0;
-}
-
-bool IsApkName(const std::string& name) { return EndsWith(Lower(name), ".apk"); }
+bool IsApkName(const std::string& name) { return EndsWith(AsciiLower(name), ".apk"); }
 
 std::string FilePart(const std::string& path) {
     const size_t slash = path.find_last_of("/\\");
@@ -148,7 +133,7 @@ bool LeavesFreeSpace(uint64_t available, uint64_t bytes) {
 }
 
 BundleKind BundleKindOf(const std::string& path) {
-    const std::string name = Lower(path);
+    const std::string name = AsciiLower(path);
     if (EndsWith(name, ".apks")) return BundleKind::kApks;
     if (EndsWith(name, ".xapk")) return BundleKind::kXapk;
     if (EndsWith(name, ".apkm")) return BundleKind::kApkm;

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <map>
 
+#include "ascii_text.h"
+
 const char kAbiListRequest[] = "shell:getprop ro.product.cpu.abilist";
 const char kAbiRequest[] = "shell:getprop ro.product.cpu.abi";
 const char kDensityRequest[] = "shell:getprop ro.sf.lcd_density";
@@ -20,12 +22,13 @@ struct DensityBucket {
 const DensityBucket kDensities[] = {{"ldpi", 120},  {"mdpi", 160},   {"tvdpi", 213},  {"hdpi", 240},
                                     {"xhdpi", 320}, {"xxhdpi", 480}, {"xxxhdpi", 640}};
 
-std::string Lower(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+// Configuration names compare lower case, with bundletool's '-' read as '_'.
+std::string ConfigKey(const std::string& text) {
+    std::string key = AsciiLower(text);
+    for (char& c : key) {
         if (c == '-') c = '_';
     }
-    return text;
+    return key;
 }
 
 std::string Trimmed(const std::string& text) {
@@ -50,7 +53,7 @@ Config ConfigOf(const std::string& split) {
     const size_t at = split.rfind("config.");
     if (at == std::string::npos || (at > 0 && split[at - 1] != '.')) return config;
     config.owner = at == 0 ? "" : split.substr(0, at - 1);
-    std::string qualifier = Lower(split.substr(at + 7));
+    std::string qualifier = ConfigKey(split.substr(at + 7));
     const size_t version = qualifier.rfind("_v");
     if (version != std::string::npos && version + 2 < qualifier.size() &&
         qualifier.find_first_not_of("0123456789", version + 2) == std::string::npos)
@@ -102,11 +105,10 @@ bool EveryModuleHasItsAbi(const std::vector<BundleSplit>& splits, const PhoneTra
 // bundletool names standalones by their targeting: "standalones/standalone-arm64_v8a_hdpi.apk",
 // "standalone-hdpi.apk", "standalone-x86.apk".
 Config StandaloneConfig(const std::string& entry) {
-    std::string rest = Lower(entry.substr(entry.find_last_of('/') + 1));
-    if (rest.size() > 4 && rest.compare(rest.size() - 4, 4, ".apk") == 0)
-        rest.resize(rest.size() - 4);
-    // "standalone-" became "standalone_" in Lower.
-    if (rest.compare(0, 11, "standalone_") == 0) rest = rest.substr(11);
+    std::string rest = ConfigKey(entry.substr(entry.find_last_of('/') + 1));
+    if (EndsWith(rest, ".apk")) rest.resize(rest.size() - 4);
+    // "standalone-" became "standalone_" in ConfigKey.
+    if (StartsWith(rest, "standalone_")) rest = rest.substr(11);
     Config config;
     // The longest ABI name first: "x86_64" before "x86", "armeabi_v7a" before "armeabi".
     size_t longest = 0;
@@ -161,7 +163,7 @@ PhoneTraits ReadPhoneTraits(const std::string& abiListReply, const std::string& 
     while (start <= list.size() && !list.empty()) {
         size_t comma = list.find(',', start);
         if (comma == std::string::npos) comma = list.size();
-        const std::string abi = Lower(Trimmed(list.substr(start, comma - start)));
+        const std::string abi = ConfigKey(Trimmed(list.substr(start, comma - start)));
         if (!abi.empty() && abi.find_first_of(" \t") == std::string::npos)
             phone.abis.push_back(abi);
         start = comma + 1;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "adb_helper_replies.h"
+#include "ascii_text.h"
 #include "badging_parser.h"
 #include "install_outcome.h"
 #include "permission_catalogue.h"
@@ -37,11 +38,6 @@ const PermissionTable& General() {
         return t;
     }();
     return table;
-}
-
-bool EndsWith(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() &&
-           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 void Badging(const std::string& out) {

@@ -9,6 +9,7 @@
 
 #include "adb_client.h"
 #include "adb_helper.h"
+#include "ascii_text.h"
 #include "install_outcome.h"
 #include "phone_world.h"
 #include "sysdeps.h"
@@ -29,10 +30,6 @@ std::vector<std::string> Serials(const std::vector<DeviceEntry>& devices) {
     return serials;
 }
 
-bool StartsWith(const std::string& text, const std::string& prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
 TEST(AdbHelperReal, ListDevices_OnlineFirstThenOffline) {
     AdbHelper adb;
     std::vector<std::string> serials = Serials(adb.ListDevices());
@@ -49,13 +46,19 @@ TEST(AdbHelperReal, ListDevices_OnlineFirstThenOffline) {
 
 TEST(AdbHelperReal, Shell_ModelWithThePhonesLineEnd) {
     AdbHelper adb;
-    EXPECT_EQ(adb.Shell(phones::Serial(kClassic), "shell:getprop ro.product.model", CommandTime::kQuery),
-              "GT-I9300\r\n");
-    EXPECT_EQ(adb.Shell(phones::Serial(kModern), "shell:getprop ro.product.model", CommandTime::kQuery), "Pixel7\n");
+    EXPECT_EQ(
+        adb.Shell(phones::Serial(kClassic), "shell:getprop ro.product.model", CommandTime::kQuery),
+        "GT-I9300\r\n");
+    EXPECT_EQ(
+        adb.Shell(phones::Serial(kModern), "shell:getprop ro.product.model", CommandTime::kQuery),
+        "Pixel7\n");
     // A command that prints nothing, and refusals, give empty text alike.
     EXPECT_EQ(adb.Shell(phones::Serial(kModern), "shell:true", CommandTime::kQuery), "");
-    EXPECT_EQ(adb.Shell("no-such-phone", "shell:getprop ro.product.model", CommandTime::kQuery), "");
-    EXPECT_EQ(adb.Shell(phones::Serial(kOffline), "shell:getprop ro.product.model", CommandTime::kQuery), "");
+    EXPECT_EQ(adb.Shell("no-such-phone", "shell:getprop ro.product.model", CommandTime::kQuery),
+              "");
+    EXPECT_EQ(
+        adb.Shell(phones::Serial(kOffline), "shell:getprop ro.product.model", CommandTime::kQuery),
+        "");
     // An empty serial means the one USB phone; these phones are on TCP.
     EXPECT_EQ(adb.Shell("", "shell:getprop ro.product.model", CommandTime::kQuery), "");
 }
@@ -81,10 +84,13 @@ TEST(AdbHelperReal, Shell_CommandThatNeverEndsIsAbandoned) {
     limits.otherSeconds = 2;
     AdbHelper adb(limits);
     phones::SetFaults(kClassic, R"({"hang_commands": ["getprop"]})");
-    EXPECT_EQ(adb.Shell(phones::Serial(kClassic), "shell:getprop ro.product.model", CommandTime::kQuery), "");
+    EXPECT_EQ(
+        adb.Shell(phones::Serial(kClassic), "shell:getprop ro.product.model", CommandTime::kQuery),
+        "");
     phones::ClearFaults(kClassic);
-    EXPECT_EQ(adb.Shell(phones::Serial(kClassic), "shell:getprop ro.product.model", CommandTime::kQuery),
-              "GT-I9300\r\n");
+    EXPECT_EQ(
+        adb.Shell(phones::Serial(kClassic), "shell:getprop ro.product.model", CommandTime::kQuery),
+        "GT-I9300\r\n");
 }
 
 TEST(AdbHelperReal, ForwardPort_ListedByTheServer) {
