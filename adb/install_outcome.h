@@ -31,8 +31,9 @@ enum class InstallOutcome : int {
     BundleUnreadable = 1021,        // nothing installed: the bundle cannot be read
     BundleNoRoom = 1022,            // nothing installed: no room on this computer to take it out
     BundleManifestMismatch = 1023,  // nothing installed: manifest.json names another package
-    // 1024 is left out: where only the low byte of an exit status survives, it reads as 0.
-    BundleOversized = 1025,  // nothing installed: an entry would inflate like a zip bomb
+    // 1024 to 1027 are left out: where only the low byte of an exit status survives,
+    // they would read as quomapk's own statuses 0 to 3.
+    BundleOversized = 1028,  // nothing installed: an entry would inflate like a zip bomb
 };
 
 // The first matching text wins: "Success" before any failure, then the failure

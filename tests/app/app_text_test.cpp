@@ -165,7 +165,7 @@ TEST(InstallOutcomeTip, FixedSentences_ForTheFirstCodes) {
         {InstallOutcome::Unrecognised, "安装失败，请检查apk文件是否完整或安装位置是否可用"},
     };
     for (const Case& c : cases) EXPECT_STREQ(InstallOutcomeTip(static_cast<int>(c.outcome)), c.tip);
-    for (int other : {-1, 2, 1000, 1024, 99999}) {
+    for (int other : {-1, 2, 1000, 1024, 1025, 99999}) {
         EXPECT_STREQ(InstallOutcomeTip(other), "安装失败，请检查apk文件是否完整或安装位置是否可用");
     }
 }
@@ -173,7 +173,7 @@ TEST(InstallOutcomeTip, FixedSentences_ForTheFirstCodes) {
 // Bundles: each code has its own sentence; the one of a partial install says it installed.
 TEST(InstallOutcomeTip, BundleCodes_OwnSentences) {
     std::vector<std::string> seen = {InstallOutcomeTip(0), InstallOutcomeTip(1)};
-    for (int code : {1013, 1014, 1015, 1016, 1017, 1018, 1019, 1020, 1021, 1022, 1023, 1025}) {
+    for (int code : {1013, 1014, 1015, 1016, 1017, 1018, 1019, 1020, 1021, 1022, 1023, 1028}) {
         std::string tip = InstallOutcomeTip(code);
         for (const std::string& other : seen) EXPECT_NE(tip, other) << code;
         seen.push_back(tip);

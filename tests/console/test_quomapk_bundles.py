@@ -291,7 +291,7 @@ class Bundles(unittest.TestCase):
         bundles.claim_sizes(bundle, claimed)
         sent = len(self.sessions(self.modern))
         run = self.install(bundle, self.modern)
-        self.assertEqual(run.status, 1025 & 0xFF, run.out + run.err)
+        self.assertEqual(run.status, 1028 & 0xFF, run.out + run.err)
         self.assertIn(OVERSIZED, run.out)
         self.assertEqual(len(self.sessions(self.modern)), sent)
         self.assertEqual(self.phone_files(self.modern, "/data/local/tmp"), [])
