@@ -24,6 +24,9 @@ public:
     virtual std::vector<DeviceEntry> ListDevices();
     // Whether a server answered the last ListDevices (none may run, nor start).
     bool ServerAnswered() const { return serverAnswered_; }
+    // Every device of the last ListDevices with its state, those left out of the list
+    // (unauthorized, …) too.
+    const std::vector<DeviceState>& LastStates() const { return lastStates_; }
     // Everything the service sent back until it closed the stream (or the limit of
     // its kind of command ran out); empty on failure. An empty serial means the one
     // USB device.
@@ -71,4 +74,5 @@ private:
 
     ShellTimeLimits limits_;
     bool serverAnswered_ = true;
+    std::vector<DeviceState> lastStates_;
 };

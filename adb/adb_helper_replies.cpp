@@ -19,8 +19,8 @@ bool RefusesOption(const std::string& reply, const std::string& option) {
 
 const char* LocationOption(bool internal) { return internal ? "-f" : "-s"; }
 
-std::vector<DeviceEntry> ParseDeviceList(const std::string& reply) {
-    std::vector<DeviceEntry> online, offline;
+std::vector<DeviceState> ParseDeviceStates(const std::string& reply) {
+    std::vector<DeviceState> states;
     size_t start = 0;
     while (start < reply.size()) {
         size_t end = reply.find('\n', start);
@@ -30,12 +30,36 @@ std::vector<DeviceEntry> ParseDeviceList(const std::string& reply) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         size_t tab = line.find('\t');
         if (tab == std::string::npos || tab == 0) continue;
-        std::string state = line.substr(tab + 1);
-        if (state == "device") online.push_back({line.substr(0, tab)});
-        if (state == "offline") offline.push_back({line.substr(0, tab)});
+        states.push_back({line.substr(0, tab), line.substr(tab + 1)});
+    }
+    return states;
+}
+
+std::vector<DeviceEntry> ParseDeviceList(const std::string& reply) {
+    std::vector<DeviceEntry> online, offline;
+    for (const DeviceState& device : ParseDeviceStates(reply)) {
+        if (device.state == "device") online.push_back({device.serial});
+        if (device.state == "offline") offline.push_back({device.serial});
     }
     online.insert(online.end(), offline.begin(), offline.end());
     return online;
+}
+
+PhoneTrouble TroubleOf(const std::vector<DeviceState>& states) {
+    bool unauthorized = false, forbidden = false, offline = false;
+    for (const DeviceState& device : states) {
+        const std::string& state = device.state;
+        if (state == "device") return PhoneTrouble::kNone;
+        if (state == "unauthorized" || state == "authorizing") unauthorized = true;
+        if (state.compare(0, 14, "no permissions") == 0) forbidden = true;
+        // Any other state (offline, connecting, recovery, …) is a phone that is
+        // there but does not answer as it should.
+        offline = true;
+    }
+    if (unauthorized) return PhoneTrouble::kUnauthorized;
+    if (forbidden) return PhoneTrouble::kNoPermissions;
+    if (offline) return PhoneTrouble::kOffline;
+    return PhoneTrouble::kNoPhone;
 }
 
 std::string TemporaryApkPath(uint32_t tickCount, bool internal) {

@@ -15,6 +15,30 @@ struct DeviceEntry {
 // each group in reply order. Other states (unauthorized, ...) are left out.
 std::vector<DeviceEntry> ParseDeviceList(const std::string& reply);
 
+// One line of a "host:devices" (or "host:track-devices") reply: the serial and its
+// state as the server words it: "device", "offline", "unauthorized", "authorizing",
+// "connecting", "no permissions (…)", "recovery", …
+struct DeviceState {
+    std::string serial;
+    std::string state;
+    bool operator==(const DeviceState& other) const {
+        return serial == other.serial && state == other.state;
+    }
+};
+std::vector<DeviceState> ParseDeviceStates(const std::string& reply);
+
+// Why no phone can be used, from what the server lists.
+enum class PhoneTrouble {
+    kNone,           // a phone answers (state "device")
+    kNoPhone,        // nothing listed at all: cable, USB debugging or driver
+    kUnauthorized,   // the USB-debugging prompt on the phone waits for the user
+    kOffline,        // listed but not answering: plugging it in again helps
+    kNoPermissions,  // the system does not let the server open the phone
+};
+// The most telling trouble when no phone is in state "device": a prompt to accept
+// first, then a phone the system keeps from us, then one that is offline.
+PhoneTrouble TroubleOf(const std::vector<DeviceState>& states);
+
 // "/data/local/tmp/%d.apk" (internal) or "/sdcard/tmp/%d.apk", from the 32-bit
 // millisecond tick count printed as a signed number.
 std::string TemporaryApkPath(uint32_t tickCount, bool internal);

@@ -17,6 +17,7 @@ std::vector<DeviceEntry> AdbHelper::ListDevices() {
     EnsureServer();
     std::optional<std::string> text = read_device_text();
     serverAnswered_ = text.has_value();
+    lastStates_ = ParseDeviceStates(text.value_or(""));
     return ParseDeviceList(text.value_or(""));
 }
 

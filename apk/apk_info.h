@@ -61,6 +61,8 @@ public:
     bool RefreshPhones();
     // After a RefreshPhones that found nothing: whether the server answered at all.
     bool ServerAnswered();
+    // Every device the last RefreshPhones saw, with its state (unauthorized ones too).
+    std::vector<DeviceState> LastDeviceStates();
     void ClearPhones();  // the caller holds `lock`
     PhoneList CopyPhones() const;
     // The serials the server lists now, phone list untouched; false (nothing

@@ -105,6 +105,11 @@ bool ApkInfo::ServerAnswered() {
     return adb.ServerAnswered();
 }
 
+std::vector<DeviceState> ApkInfo::LastDeviceStates() {
+    std::lock_guard<std::mutex> one(adbMutex_);
+    return adb.LastStates();
+}
+
 bool ApkInfo::RefreshPhones() {
     PhoneListLock held(*this);
     if (!held.held()) return true;

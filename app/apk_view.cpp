@@ -222,6 +222,10 @@ void CquomApkInstallerDlg::OnReadingDone(ReadingResult* done) {
         sizeAfterReading_ = false;
         StartBundleSizeRefresh();
     }
+    if (hasDeferredTip_) {
+        hasDeferredTip_ = false;
+        OnShowTip(_strdup(deferredTip_.c_str()), deferredTipKind_);
+    }
     TakePendingReading();
 }
 

@@ -11,6 +11,7 @@
 #include "main_window.h"
 #include "off_window.h"
 #include "phone_change.h"
+#include "phone_tips.h"
 
 namespace {
 
@@ -23,6 +24,9 @@ const char kNoPhoneText[] = "无匹配设备";
 const char kConnectedTip[] = "手机已连接";
 // adb.exe could not start a server (another phone tool may hold its port).
 const char kNoServerTip[] = "无法启动ADB服务，请关闭其他手机助手后点击刷新重试";
+
+// Changes closer together than this make one phone search.
+constexpr UINT kSearchDelayMs = 300;
 
 constexpr int kWaitPasses = 50;
 constexpr DWORD kWaitPassMs = 256;
@@ -70,13 +74,28 @@ bool CquomApkInstallerDlg::RegisterDeviceNotifications() {
     filter.dbcc_size = 32;
     filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
     filter.dbcc_classguid = kAndroidUsbClass;
+    // What no device event shows (a phone allowed, one on the network, one gone
+    // offline) the server's own stream tells.
+    const HWND window = hwnd();
+    tracker_ = std::make_unique<DeviceTracker>(
+        [window](const std::string&) { PostMessageA(window, UM_DEVICES_CHANGED, 0, 0); });
     return RegisterDeviceNotificationA(hwnd(), &filter, 0) != nullptr;
+}
+
+void CquomApkInstallerDlg::RequestPhoneSearch() {
+    SetTimer(hwnd(), kPhoneSearchTimer, kSearchDelayMs, nullptr);  // again: the delay restarts
+}
+
+void CquomApkInstallerDlg::OnSearchTimer() {
+    KillTimer(hwnd(), kPhoneSearchTimer);
+    if (!waitingForPhone_) StartPhoneSearch();
 }
 
 LRESULT CquomApkInstallerDlg::OnDeviceChange(WPARAM event) {
     if (event == DBT_DEVNODES_CHANGED) return 1;
     if (event != DBT_DEVICEARRIVAL) {
-        StartPhoneSearch();
+        // The tracker usually reports the same removal: both make one search.
+        RequestPhoneSearch();
         return 1;
     }
     // A phone takes seconds to come up in the server: wait for it on a thread of
@@ -101,21 +120,31 @@ void CquomApkInstallerDlg::OnPhoneWaitOver() {
 }
 
 void CquomApkInstallerDlg::StartPhoneSearch() {
+    KillTimer(hwnd(), kPhoneSearchTimer);  // this search answers what the timer waited for
     StartJob(JOB_FIND_PHONE);
     skin_->SetText(staDev2Install, kSearchingText);
 }
 
 void CquomApkInstallerDlg::RunPhoneSearchJob() {
-    if (apkInfo->RefreshPhones()) {
-        ShowTip(kConnectedTip, false);
+    const bool found = apkInfo->RefreshPhones();
+    // Why none answers, when none does: a prompt waiting on the phone, an offline one.
+    const PhoneTrouble trouble = TroubleOf(apkInfo->LastDeviceStates());
+    if (found) {
+        if (trouble == PhoneTrouble::kNone || trouble == PhoneTrouble::kNoPhone) {
+            ShowTip(kConnectedTip, false);
+        } else {
+            ShowTip(PhoneTroubleTip(trouble), false);
+        }
         SendMessageA(hwnd(), UM_PICK_PHONE, 0, 0);
         StartUsageReport();
         return;
     }
-    if (apkInfo->ServerAnswered()) {
+    if (!apkInfo->ServerAnswered()) {
+        ShowTip(kNoServerTip, false);
+    } else if (trouble == PhoneTrouble::kNoPhone || trouble == PhoneTrouble::kNone) {
         ShowTip(kNoPhoneTip, true);
     } else {
-        ShowTip(kNoServerTip, false);
+        ShowTip(PhoneTroubleTip(trouble), false);
     }
     SendMessageA(hwnd(), UM_PICK_PHONE, 0, 0);
     SendMessageA(hwnd(), UM_ENABLE_INSTALL, 0, 0);

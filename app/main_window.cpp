@@ -128,6 +128,15 @@ void CquomApkInstallerDlg::SendTip(const char* text, LPARAM kind) {
 }
 
 void CquomApkInstallerDlg::OnShowTip(char* text, LPARAM kind) {
+    // A job's tip (a phone search's finding) is newer than what the reading under way
+    // will say when it is shown: it follows the reading's own tips.
+    if (reading_ && text) {
+        deferredTip_ = text;
+        deferredTipKind_ = kind;
+        hasDeferredTip_ = true;
+        free(text);
+        return;
+    }
     const bool showLink = kind == 1;
     tipIsOutcome_ = kind == UM_SHOW_TIP_OUTCOME;
     if (staRuntTips && text) skin_->SetText(staRuntTips, text);
@@ -225,6 +234,13 @@ LRESULT CquomApkInstallerDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
             return 0;
         case UM_BUNDLE_SIZE:
             OnBundleSize(wParam, reinterpret_cast<std::string*>(lParam));
+            return 0;
+        case UM_DEVICES_CHANGED:
+            if (!waitingForPhone_) RequestPhoneSearch();  // else the wait searches when it ends
+            return 0;
+        case WM_TIMER:
+            if (wParam != kPhoneSearchTimer) break;
+            OnSearchTimer();
             return 0;
         case UM_PUSH_PROGRESS:
             OnPushProgress(static_cast<int>(wParam));

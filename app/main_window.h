@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "about_dialog.h"
+#include "device_tracker.h"
 #include "apk_info.h"
 #include "dialog_base.h"
 #include "messages.h"
@@ -101,6 +102,10 @@ public:
     // Device watch and selection (device_watch.cpp).
     bool RegisterDeviceNotifications();
     LRESULT OnDeviceChange(WPARAM event);
+    // A change seen by the device tracker or a device event: one phone search for
+    // all that arrive close together.
+    void RequestPhoneSearch();
+    void OnSearchTimer();
     void OnPhoneWaitOver();
     void StartPhoneSearch();
     void RunPhoneSearchJob();
@@ -160,7 +165,12 @@ private:
     bool sizeAfterReading_ = false;  // a phone was chosen during a reading
     WPARAM sizeTicket_ = 0;          // of the latest size request; a reading voids it
     bool tipIsOutcome_ = false;
+    // The latest tip sent during a reading, shown after the reading's own.
+    bool hasDeferredTip_ = false;
+    std::string deferredTip_;
+    LPARAM deferredTipKind_ = 0;
     bool waitingForPhone_ = false;  // a device arrival's wait runs
+    std::unique_ptr<DeviceTracker> tracker_;
 };
 
 // Process-wide: jobs run one at a time (created during start-up, never deleted).

@@ -1,5 +1,6 @@
 // Window messages of the program (besides the skin's own notifications).
 #pragma once
+#include <basetsd.h>
 
 constexpr unsigned UM_OPEN_APK = 1124;
 constexpr unsigned UM_SHOW_TIP = 2025;
@@ -17,6 +18,11 @@ constexpr unsigned UM_READING_DONE = 2032;
 // Posted with a bundle's size for the phone chosen (wParam: the request's ticket,
 // lParam: the size text, owned by the message).
 constexpr unsigned UM_BUNDLE_SIZE = 2033;
+// The server's device list changed (the device tracker's thread posts it).
+constexpr unsigned UM_DEVICES_CHANGED = 2034;
+
+// The timer that gathers device changes into one phone search.
+constexpr UINT_PTR kPhoneSearchTimer = 1;
 
 constexpr int JOB_FIND_PHONE = 1;
 constexpr int JOB_INSTALL = 2;

@@ -8,6 +8,7 @@
 #include "console_system_win32.h"
 #include "console_verbs.h"
 #include "outcome_tips.h"
+#include "phone_tips.h"
 #include "push_meter_win32.h"
 
 namespace {
@@ -16,10 +17,10 @@ const char kInstallingTip[] = "正在安装软件...";
 
 // The phones to install on, by position in the list; empty after saying why not.
 std::vector<size_t> PickPhones(const ConsoleCommand& command, const PhoneList& phones,
-                               ConsoleOutput& output) {
+                               const std::vector<DeviceState>& states, ConsoleOutput& output) {
     std::vector<size_t> picked;
     if (phones.empty()) {
-        output.Err("没找到设备，请连接手机并打开USB调试。\n");
+        output.Err(std::string(PhoneTroubleTip(TroubleOf(states))) + "\n");
         return picked;
     }
     if (command.all) {
@@ -64,7 +65,8 @@ int RunInstall(const ConsoleCommand& command, ConsoleOutput& output) {
     info.toolPath = command.aaptPath.empty() ? ProgramFolder() + "aapt.exe" : command.aaptPath;
     info.RefreshPhones();
     const PhoneList phones = info.CopyPhones();
-    const std::vector<size_t> picked = PickPhones(command, phones, output);
+    const std::vector<size_t> picked =
+        PickPhones(command, phones, info.LastDeviceStates(), output);
     if (picked.empty()) return kStatusNoPhone;
 
     int status = kStatusOk;

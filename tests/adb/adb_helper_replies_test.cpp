@@ -30,6 +30,30 @@ TEST(DeviceList, Parse_DevicesFirstThenOffline) {
               (std::vector<std::string>{"S2"}));
 }
 
+// What the user is told when no phone answers, from the server's own lines.
+TEST(DeviceList, TroubleOf_NamesWhatTheUserCanDo) {
+    struct Case {
+        const char* reply;
+        PhoneTrouble trouble;
+    };
+    const Case cases[] = {
+        {"", PhoneTrouble::kNoPhone},
+        {"R58M\tunauthorized\n", PhoneTrouble::kUnauthorized},
+        {"R58M\tauthorizing\n", PhoneTrouble::kUnauthorized},
+        {"R58M\toffline\n", PhoneTrouble::kOffline},
+        {"192.168.1.5:5555\tconnecting\n", PhoneTrouble::kOffline},
+        // As a Linux server words it; the prompt still comes first.
+        {"R58M\tno permissions (missing udev rules? user is in the plugdev group); see "
+         "[http://developer.android.com/tools/device.html]\n",
+         PhoneTrouble::kNoPermissions},
+        {"A\toffline\nB\tunauthorized\n", PhoneTrouble::kUnauthorized},
+        {"A\tunauthorized\nB\tdevice\n", PhoneTrouble::kNone},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TroubleOf(ParseDeviceStates(c.reply)), c.trouble) << c.reply;
+    EXPECT_EQ(ParseDeviceStates("A\tno permissions (x); see [y]\r\n"),
+              (std::vector<DeviceState>{{"A", "no permissions (x); see [y]"}}));
+}
+
 TEST(InstallCommands, TemporaryPath_SignedTickCount) {
     EXPECT_EQ(TemporaryApkPath(123456, true), "/data/local/tmp/123456.apk");
     EXPECT_EQ(TemporaryApkPath(123456, false), "/sdcard/tmp/123456.apk");

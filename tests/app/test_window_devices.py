@@ -97,5 +97,44 @@ class PhonesComeAndGo(unittest.TestCase):
         self.assert_no_phone(app, app.wait_trace("StaDev2Install", "SetText", "查找设备中", after=mark))
 
 
+
+class PhonesOnlyTheServerSees(unittest.TestCase):
+    """Changes that come with no Windows device event: the user allowing USB debugging,
+    a phone attached over the network."""
+
+    ALLOW = "请在手机上允许USB调试：点“允许”，并勾选“始终允许”"
+
+    def start(self, phones):
+        self.world = AdbWorld(phones).__enter__()
+        self.addCleanup(self.world.__exit__, None, None, None)
+        self.folder = ProgramFolder().__enter__()
+        self.addCleanup(self.folder.__exit__, None, None, None)
+        self.display = Display().__enter__()
+        self.addCleanup(self.display.__exit__, None, None, None)
+        return self.display.start(self.folder, args=[windows_path(APK)], env=self.world.env())
+
+    def test_an_unauthorised_phone_is_named_and_used_once_the_user_allows_it(self):
+        app = self.start(["modern:Pixel 7:mode=unauthorized"])
+        app.wait_trace("StaRuntTips", "SetText", self.ALLOW)
+        self.assertEqual(road.last(app, "BtnInstall", "SetEnabled"), "0")
+        mark = len(app.trace())
+        self.world.phones[0].set_faults(mode="online")  # the user taps 允许
+        app.wait_trace("StaRuntTips", "SetText", "手机已连接", after=mark, timeout=10)
+        app.wait_trace("StaDev2Install", "SetText", "Pixel 7", after=mark)
+        app.wait_trace("BtnInstall", "SetEnabled", "1", after=mark)
+
+    def test_a_phone_connected_over_the_network_is_noticed(self):
+        app = self.start(["modern:Pixel 7"])
+        phone = self.world.phones[0]
+        app.wait_trace("StaRuntTips", "SetText", "手机已连接")
+        mark = len(app.trace())
+        self.world.adb("disconnect", phone.serial)
+        app.wait_trace("StaRuntTips", "SetText", road.NO_PHONE_TIP, after=mark, timeout=10)
+        mark = len(app.trace())
+        self.world.connect(phone)
+        app.wait_trace("StaRuntTips", "SetText", "手机已连接", after=mark, timeout=5)
+        app.wait_trace("StaDev2Install", "SetText", "Pixel 7", after=mark)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -259,10 +259,28 @@ class PhonesInOrder(unittest.TestCase):
             offline, online = world.serials
             run = quomapk("devices", env=world.env())
             self.assertEqual(run.status, 0, run.err)
-            self.assertEqual(run.lines(), [online + "\tPixel 7", offline + "\t"])
+            self.assertEqual(run.lines(), [online + "\tPixel 7\tdevice", offline + "\t\toffline"])
             run = quomapk("devices", "--json", env=world.env(), utf8=True)
-            self.assertEqual(json.loads(run.out), [{"serial": online, "model": "Pixel 7"},
-                                                   {"serial": offline, "model": ""}])
+            self.assertEqual(json.loads(run.out),
+                             [{"serial": online, "model": "Pixel 7", "state": "device"},
+                              {"serial": offline, "model": "", "state": "offline"}])
+
+    def test_a_phone_that_waits_for_the_user_is_named_with_what_to_tap(self):
+        allow = "请在手机上允许USB调试：点“允许”，并勾选“始终允许”"
+        with AdbWorld(["modern:Pixel 7:mode=unauthorized"]) as world:
+            serial, = world.serials
+            run = quomapk("devices", env=world.env())
+            self.assertEqual((run.status, run.lines()), (3, [serial + "\t\tunauthorized"]))
+            self.assertIn(allow, run.err)
+            run = quomapk("install", windows_path(APK), env=world.env())
+            self.assertEqual(run.status, 3)
+            self.assertIn(allow, run.err)
+            # The user taps 允许: the same link comes online.
+            world.phones[0].set_faults(mode="online")
+            for _ in range(50):
+                if quomapk("devices", env=world.env()).status == 0:
+                    break
+            self.assertEqual(quomapk("install", windows_path(APK), env=world.env()).status, 0)
 
     def test_no_server_or_no_phone_is_status_3(self):
         run = quomapk("devices")  # a port nobody listens on; no adb.exe beside the program

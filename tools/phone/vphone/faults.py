@@ -27,6 +27,7 @@ class Faults:
         self.keep_partial_push = False   # a push cut off leaves its partial file behind
         self.rate = 0                    # link rate limit in bytes/s, 0 for none
         self.command_ms = 0              # time every shell command takes on the phone
+        self.confirm_install_ms = 0      # installs answer this late: a prompt on the phone
         self.hang_commands = []          # command prefixes that never end
         self.check_signature = False     # refuse APKs without a signature block
 

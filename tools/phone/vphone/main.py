@@ -59,6 +59,9 @@ def parse_args(argv):
                         help="a push that fails leaves its partial file")
     faults.add_argument("--rate", type=int, default=0, metavar="BYTES_PER_S",
                         help="slow the link to this rate")
+    faults.add_argument("--confirm-install-ms", type=int, default=0, metavar="N",
+                        help="every install answers N ms late, as while a prompt on the "
+                        "phone waits for the user")
     faults.add_argument("--command-ms", type=int, default=0, metavar="N",
                         help="every shell command takes N ms on the phone (as pm does on "
                         "real phones)")
@@ -80,6 +83,7 @@ def base_faults(args):
         "drop_push_after": args.drop_push_after, "stall_push_after": args.stall_push_after,
         "keep_partial_push": args.keep_partial_push,
         "rate": args.rate, "command_ms": args.command_ms,
+        "confirm_install_ms": args.confirm_install_ms,
         "hang_commands": args.hang_command, "check_signature": args.check_signature,
     })
     return faults
@@ -114,12 +118,18 @@ def serve(server, phone):
 
 def watch_mode(phone):
     """A phone whose mode changes at run time drops its links, so that the server reconnects
-    and meets the new mode (as after a cable is pulled and plugged in again)."""
+    and meets the new mode (as after a cable is pulled and plugged in again). From
+    unauthorized to online is the user allowing USB debugging: the links stay and come
+    online."""
     mode = phone.faults.current().mode
     while True:
         time.sleep(0.2)
         now = phone.faults.current().mode
-        if now != mode:
+        if now != mode and (mode, now) == ("unauthorized", "online"):
+            phone.note("fault", "mode online: the user allowed the key")
+            for link in list(phone.links):
+                link.accept_key()
+        elif now != mode:
             phone.note("fault", "mode %s: dropping links" % now)
             phone.drop_links()
         mode = now

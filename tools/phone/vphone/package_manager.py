@@ -1,5 +1,6 @@
 """The phone's `pm`: install, uninstall, install location, package queries."""
 import os
+import time
 
 from . import apk
 
@@ -102,7 +103,16 @@ class PackageManager:
         lead = "\tpkg: %s\n" % path if self.personality.prints_pkg_line else ""
         if path is None:
             return "Error: no package specified\n" + self.personality.usage()
+        self._confirm_on_phone()
         return lead + self._install_checked(options, path)
+
+    def _confirm_on_phone(self):
+        """Makers' phones ask the user to confirm an install over USB; the package
+        manager answers once the prompt is answered."""
+        wait = self.phone.faults.current().confirm_install_ms or 0
+        if wait > 0:
+            self.state.note("fault", "install waits %d ms for a confirmation" % wait)
+            time.sleep(wait / 1000.0)
 
     def _install_checked(self, options, path):
         personality = self.personality
@@ -136,6 +146,10 @@ class PackageManager:
     def _injected(self, code, info):
         if code in ("NO_SPACE", "No space left on device"):
             return NO_SPACE_TEXT
+        if ":" in code:
+            # A maker's own wording, printed as it is ("INSTALL_FAILED_ABORTED: User
+            # rejected permissions").
+            return "Failure [%s]\n" % code
         facts = {}
         if info is not None:
             facts = {"package": info.package, "new_code": info.version_code,
@@ -255,6 +269,7 @@ class PackageManager:
         with self.state.lock:
             self.phone.sessions.pop(args[0], None)
         self.state.note("session", "commit %s" % args[0])
+        self._confirm_on_phone()
         return self._commit(session)
 
     def _commit(self, session):

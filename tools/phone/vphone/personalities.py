@@ -60,6 +60,8 @@ MODERN_DETAILS = {
         "Requires newer sdk version #{min_sdk} (current version is #{sdk})",
     "INSTALL_FAILED_NO_MATCHING_ABIS": "Failed to extract native libraries, res=-113",
     "INSTALL_FAILED_USER_RESTRICTED": "Install canceled by user",
+    # Oppo and Vivo, when the prompt on the phone is refused or times out.
+    "INSTALL_FAILED_ABORTED": "User rejected permissions",
     "INSTALL_FAILED_VERIFICATION_FAILURE": "Package Verification Result",
     "INSTALL_FAILED_TEST_ONLY": "installPackageLI",
     "INSTALL_FAILED_DEPRECATED_SDK_VERSION":

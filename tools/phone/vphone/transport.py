@@ -27,6 +27,7 @@ class Connection:
         self._streams_lock = threading.Lock()
         self._next_id = 1
         self._online = False
+        self._awaiting_key = None        # the host's CNXN while the user has not allowed it
         self._in_throttle = Throttle(lambda: phone.faults.current().rate)
         self._out_throttle = Throttle(lambda: phone.faults.current().rate)
 
@@ -126,8 +127,21 @@ class Connection:
         if mode == "offline":
             return
         if mode == "unauthorized":
+            self._awaiting_key = (version, max_data)
             self._send_token()
             return
+        self._go_online(version, max_data)
+
+    def accept_key(self):
+        """The user tapped 允许 on the prompt: the link that waits comes online as it is,
+        with no new connection."""
+        waiting, self._awaiting_key = self._awaiting_key, None
+        if waiting is None or self._online:
+            return False
+        self._go_online(*waiting)
+        return True
+
+    def _go_online(self, version, max_data):
         ours = protocol.VERSION_CHECKED if self.phone.config.checked else protocol.VERSION_SKIP_CHECKSUM
         agreed = min(ours, version)
         self.max_payload = min(max_data, protocol.MAX_PAYLOAD) if max_data else protocol.MAX_PAYLOAD
