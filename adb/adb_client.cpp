@@ -175,7 +175,7 @@ int bind_transport(int fd) {
     return 0;
 }
 
-int open_service(const char* service) {
+int open_service(const char* service, int answerLimitMs) {
     int length = static_cast<int>(strlen(service));
     if (length < 1 || length > kMaxServiceLength) {
         set_error("service name too long");
@@ -186,6 +186,9 @@ int open_service(const char* service) {
         set_error("cannot connect to daemon");
         return -2;
     }
+    // A server answers these requests at once; a program on its port that never
+    // answers must not hold us. Callers that wait longer set their own limit.
+    socket_set_stall_limit(fd, answerLimitMs);
     if (memcmp(service, "host", length < 4 ? length : 4) != 0 || length < 4) {
         if (bind_transport(fd) != 0) return -1;
     }
@@ -307,8 +310,12 @@ std::optional<std::string> read_device_text() {
         return std::nullopt;
     }
     unique_fd connection(fd);
+    return read_framed_text(fd, kMaxDeviceListReply);
+}
+
+std::optional<std::string> read_framed_text(int fd, int maxLength) {
     int length = read_length_field(fd);
-    if (length < 0 || length > kMaxDeviceListReply) return std::nullopt;
+    if (length < 0 || length > maxLength) return std::nullopt;
     std::string text(length, '\0');
     if (length > 0 && read_exact(fd, &text[0], length) != 0) return std::nullopt;
     return text;

@@ -13,6 +13,8 @@ constexpr int kMaxServiceLength = 1024;
 constexpr int kMaxFailText = 255;
 constexpr int kMaxVersionReply = 100;
 constexpr int kMaxDeviceListReply = 1024;
+// How long the server may take to answer a request (its status, a short reply).
+constexpr int kServerAnswerLimitMs = 10000;
 // The transport request is built in a 64-byte buffer: serials up to 48 characters fit.
 constexpr int kMaxTransportSerial = 48;
 
@@ -20,10 +22,14 @@ int read_exact(int fd, void* buffer, int count);
 int write_exact(int fd, const void* buffer, int count);
 int read_status(int fd);
 int bind_transport(int fd);
-int open_service(const char* service);
+// `answerLimitMs`: how long the server may keep us waiting for its status and replies.
+int open_service(const char* service, int answerLimitMs = kServerAnswerLimitMs);
 int start_server();
 int server_request(const char* service);
 int probe_server();
+// One "%04x"-framed text of at most `maxLength` bytes; nothing when it is longer or
+// the stream ends early.
+std::optional<std::string> read_framed_text(int fd, int maxLength);
 // The reply of "host:devices", or nothing.
 std::optional<std::string> read_device_text();
 

@@ -4,6 +4,7 @@
 // connections, so two calls never share a socket.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,12 @@ struct SessionApk {
 class AdbHelper {
 public:
     explicit AdbHelper(ShellTimeLimits limits = ShellTimeLimits()) : limits_(limits) {}
+
+    // Runs (on a thread of its own) when an install or a session commit has had no
+    // answer kPromptNoticeMs after it was sent: makers' phones hold it while they ask
+    // their user to confirm on the phone. The wait itself goes on to its own limit.
+    std::function<void()> onInstallWaits;
+    static constexpr int kPromptNoticeMs = 3000;
 
     // Devices in state "device" first, then "offline"; empty when no server answers.
     virtual std::vector<DeviceEntry> ListDevices();

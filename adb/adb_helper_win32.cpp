@@ -6,6 +6,7 @@
 #include "adb_client.h"
 #include "adb_helper.h"
 #include "adb_helper_exchange.h"
+#include "answer_watch.h"
 #include "timeline.h"
 
 int AdbHelper::EnsureServer() {
@@ -23,6 +24,8 @@ std::vector<DeviceEntry> AdbHelper::ListDevices() {
 
 std::string AdbHelper::Shell(const std::string& serial, const std::string& service,
                              CommandTime time) {
+    const AnswerWatch watch(time == CommandTime::kInstall ? onInstallWaits : nullptr,
+                            std::chrono::milliseconds(kPromptNoticeMs));
     return ShellWithin(serial, service, limits_.SecondsOf(time));
 }
 

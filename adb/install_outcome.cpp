@@ -22,6 +22,8 @@ const Rule kRules[] = {
     {"INSTALL_FAILED_OLDER_SDK", nullptr, InstallOutcome::OlderSdk},
     {"INSTALL_FAILED_NO_MATCHING_ABIS", nullptr, InstallOutcome::NoMatchingAbis},
     {"INSTALL_FAILED_USER_RESTRICTED", nullptr, InstallOutcome::UserRestricted},
+    // Oppo and Vivo, when the user refuses the prompt on the phone or lets it time out.
+    {nullptr, "INSTALL_FAILED_ABORTED: User rejected permissions", InstallOutcome::UserRejected},
     {"INSTALL_FAILED_VERIFICATION_FAILURE", nullptr, InstallOutcome::VerificationFailure},
     {"INSTALL_FAILED_TEST_ONLY", nullptr, InstallOutcome::TestOnly},
     {"INSTALL_FAILED_DEPRECATED_SDK_VERSION", nullptr, InstallOutcome::DeprecatedSdkVersion},
@@ -108,6 +110,8 @@ const char* InstallOutcomeName(InstallOutcome outcome) {
             return "bundle_manifest_mismatch";
         case InstallOutcome::BundleOversized:
             return "bundle_oversized";
+        case InstallOutcome::UserRejected:
+            return "user_rejected";
     }
     return "unrecognised";
 }

@@ -34,6 +34,7 @@ enum class InstallOutcome : int {
     // 1024 to 1027 are left out: where only the low byte of an exit status survives,
     // they would read as quomapk's own statuses 0 to 3.
     BundleOversized = 1028,  // nothing installed: an entry would inflate like a zip bomb
+    UserRejected = 1029,     // the install prompt on the phone was refused or timed out
 };
 
 // The first matching text wins: "Success" before any failure, then the failure

@@ -14,6 +14,7 @@
 #include "permission_catalogue.h"
 #include "phone_list.h"
 #include "phone_replies.h"
+#include "port_holder.h"
 #include "scratch_folder.h"
 #include "split_choice.h"
 #include "win32_handle.h"
@@ -63,6 +64,10 @@ public:
     bool ServerAnswered();
     // Every device the last RefreshPhones saw, with its state (unauthorized ones too).
     std::vector<DeviceState> LastDeviceStates();
+    // After a search that reached no server: who holds its port, when that is no server.
+    PortHolder FindPortHolder();
+    // What runs when an install's answer is late (AdbHelper::onInstallWaits).
+    void OnInstallWaits(std::function<void()> late);
     void ClearPhones();  // the caller holds `lock`
     PhoneList CopyPhones() const;
     // The serials the server lists now, phone list untouched; false (nothing

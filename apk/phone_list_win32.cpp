@@ -105,6 +105,16 @@ bool ApkInfo::ServerAnswered() {
     return adb.ServerAnswered();
 }
 
+PortHolder ApkInfo::FindPortHolder() {
+    std::lock_guard<std::mutex> one(adbMutex_);
+    return FindForeignPortHolder();
+}
+
+void ApkInfo::OnInstallWaits(std::function<void()> late) {
+    std::lock_guard<std::mutex> one(adbMutex_);
+    adb.onInstallWaits = std::move(late);
+}
+
 std::vector<DeviceState> ApkInfo::LastDeviceStates() {
     std::lock_guard<std::mutex> one(adbMutex_);
     return adb.LastStates();
@@ -151,8 +161,10 @@ void ApkInfo::QueryInstalledState() {
         installState = apkPath.empty() ? kStateUnknown : kStateNotInstalled;
         return;
     }
-    std::string serial = CurrentSerial();
-    std::string reply = AdbShell(serial, InstalledVersionRequest(packageName));
+    // No server answered the phone search: asking again would only wait out its limits
+    // (a program that holds the port and never answers holds us a minute).
+    std::string reply;
+    if (ServerAnswered()) reply = AdbShell(CurrentSerial(), InstalledVersionRequest(packageName));
     if (!reply.empty()) reply = Utf8ToAnsi(reply.data(), reply.size());
     installState = InstalledStateFromReply(reply, versionCode, !apkPath.empty());
 }

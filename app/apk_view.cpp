@@ -159,6 +159,7 @@ void CquomApkInstallerDlg::LoadAndShowApk(bool keepTip) {
     // The window goes on answering meanwhile; handlers leave ApkInfo's reading alone
     // until UM_READING_DONE.
     reading_ = true;
+    ResetEvent(readingIdle_.Get());
     readingKeepsTip_ = keepTip;
     ++sizeTicket_;  // a size asked for the APK shown so far no longer applies
     ApkInfo* info = apkInfo.get();
@@ -174,6 +175,9 @@ void CquomApkInstallerDlg::LoadAndShowApk(bool keepTip) {
 void CquomApkInstallerDlg::OnReadingDone(ReadingResult* done) {
     const std::unique_ptr<ReadingResult> result(done);
     reading_ = false;
+    // Waiting searches go on once this handler has shown the reading: their messages
+    // queue behind it.
+    SetEvent(readingIdle_.Get());
     ApkInfo& info = *apkInfo;
     // After an install the tip line keeps its outcome: the reading only updates the rest.
     const bool keepTip = readingKeepsTip_;
@@ -221,10 +225,6 @@ void CquomApkInstallerDlg::OnReadingDone(ReadingResult* done) {
     if (sizeAfterReading_) {
         sizeAfterReading_ = false;
         StartBundleSizeRefresh();
-    }
-    if (hasDeferredTip_) {
-        hasDeferredTip_ = false;
-        OnShowTip(_strdup(deferredTip_.c_str()), deferredTipKind_);
     }
     TakePendingReading();
 }

@@ -1,17 +1,21 @@
 // Device watch and selection: device-change notifications, the phone search job,
 // the phone and install-location popups.
 #include <windows.h>
-
+// dbt.h needs windows.h's types first.
 #include <dbt.h>
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "main_window.h"
+#include "network_phone.h"
+#include "network_phone_dialog.h"
 #include "off_window.h"
 #include "phone_change.h"
 #include "phone_tips.h"
+#include "sysdeps.h"
 
 namespace {
 
@@ -21,9 +25,15 @@ const GUID kAndroidUsbClass = {
 
 const char kSearchingText[] = "查找设备中";
 const char kNoPhoneText[] = "无匹配设备";
+const char kNetworkPhoneItemText[] = "连接网络上的手机…";
+const char kConnectingTip[] = "正在连接网络上的手机…";
+const char kPairingTip[] = "正在与手机配对…";
 const char kConnectedTip[] = "手机已连接";
 // adb.exe could not start a server (another phone tool may hold its port).
 const char kNoServerTip[] = "无法启动ADB服务，请关闭其他手机助手后点击刷新重试";
+
+// A search waits at most this long for a reading to be shown before it shows its own.
+constexpr DWORD kReadingWaitMs = 60000;
 
 // Changes closer together than this make one phone search.
 constexpr UINT kSearchDelayMs = 300;
@@ -82,13 +92,16 @@ bool CquomApkInstallerDlg::RegisterDeviceNotifications() {
     return RegisterDeviceNotificationA(hwnd(), &filter, 0) != nullptr;
 }
 
-void CquomApkInstallerDlg::RequestPhoneSearch() {
+void CquomApkInstallerDlg::RequestPhoneSearch(bool keepsOutcome) {
+    searchKeepsOutcome_ = searchRequested_ ? searchKeepsOutcome_ && keepsOutcome : keepsOutcome;
+    searchRequested_ = true;
     SetTimer(hwnd(), kPhoneSearchTimer, kSearchDelayMs, nullptr);  // again: the delay restarts
 }
 
 void CquomApkInstallerDlg::OnSearchTimer() {
     KillTimer(hwnd(), kPhoneSearchTimer);
-    if (!waitingForPhone_) StartPhoneSearch();
+    searchRequested_ = false;
+    if (!waitingForPhone_) StartPhoneSearch(searchKeepsOutcome_);
 }
 
 LRESULT CquomApkInstallerDlg::OnDeviceChange(WPARAM event) {
@@ -119,19 +132,23 @@ void CquomApkInstallerDlg::OnPhoneWaitOver() {
     StartPhoneSearch();
 }
 
-void CquomApkInstallerDlg::StartPhoneSearch() {
+void CquomApkInstallerDlg::StartPhoneSearch(bool keepsOutcome) {
     KillTimer(hwnd(), kPhoneSearchTimer);  // this search answers what the timer waited for
-    StartJob(JOB_FIND_PHONE);
+    searchRequested_ = false;
+    StartJob(JOB_FIND_PHONE, keepsOutcome);
     skin_->SetText(staDev2Install, kSearchingText);
 }
 
-void CquomApkInstallerDlg::RunPhoneSearchJob() {
+void CquomApkInstallerDlg::RunPhoneSearchJob(bool keepsOutcome) {
     const bool found = apkInfo->RefreshPhones();
+    // The reading's tips (welcome, ready) come first, then what the search found.
+    WaitForSingleObject(readingIdle_.Get(), kReadingWaitMs);
     // Why none answers, when none does: a prompt waiting on the phone, an offline one.
     const PhoneTrouble trouble = TroubleOf(apkInfo->LastDeviceStates());
     if (found) {
         if (trouble == PhoneTrouble::kNone || trouble == PhoneTrouble::kNoPhone) {
-            ShowTip(kConnectedTip, false);
+            // A link that dropped and came back does not hide how the install ended.
+            SendTip(kConnectedTip, keepsOutcome ? UM_SHOW_TIP_UNLESS_OUTCOME : 0);
         } else {
             ShowTip(PhoneTroubleTip(trouble), false);
         }
@@ -140,7 +157,13 @@ void CquomApkInstallerDlg::RunPhoneSearchJob() {
         return;
     }
     if (!apkInfo->ServerAnswered()) {
-        ShowTip(kNoServerTip, false);
+        // Another program on the port: named, never stopped.
+        const PortHolder holder = apkInfo->FindPortHolder();
+        if (holder.foreign) {
+            ShowTip(PortTakenTip(adb_server_port(), holder.image, holder.pid).c_str(), false);
+        } else {
+            ShowTip(kNoServerTip, false);
+        }
     } else if (trouble == PhoneTrouble::kNoPhone || trouble == PhoneTrouble::kNone) {
         ShowTip(kNoPhoneTip, true);
     } else {
@@ -207,6 +230,8 @@ void CquomApkInstallerDlg::ShowPhoneMenu() {
                            kSkinFalse);
     }
     apkInfo->ReleaseLock();
+    skin_->AddMenuItem(popSelDev, kNetworkPhoneItem, "", kNetworkPhoneItemText, 0, 0, kSkinFalse,
+                       kSkinFalse);
     POINT at = PopupPoint(hwnd(), *skin_, staDev2Install);
     skin_->PopupAt(popSelDev, 1, at.x, at.y, hwnd());
     skin_->Refresh(popSelDev);
@@ -216,4 +241,27 @@ void CquomApkInstallerDlg::ShowInstallLocationMenu() {
     POINT at = PopupPoint(hwnd(), *skin_, staInstallLoc);
     skin_->PopupAt(popSelLoc, 1, at.x, at.y, hwnd());
     skin_->Refresh(popSelLoc);
+}
+
+void CquomApkInstallerDlg::AskAndConnectNetworkPhone() {
+    const std::optional<NetworkPhoneForm> form = AskForNetworkPhone(hwnd());
+    if (!form) return;
+    const bool pair = form->request == NetworkRequest::kPair;
+    ShowTip(pair ? kPairingTip : kConnectingTip, false);
+    // The server tries the phone before it answers (up to its own limits): never
+    // on the window's thread. The window outlives the thread (the process ends with it).
+    std::thread([this, request = *form] {
+        const NetworkAnswer answer = request.request == NetworkRequest::kPair
+                                         ? PairNetworkPhone(request.address, request.code)
+                                         : ConnectNetworkPhone(request.address);
+        if (!answer.serverAnswered) {
+            ShowTip(kNetworkNoServerTip, false);
+            return;
+        }
+        ShowTip(
+            NetworkAnswerTip(request.request, answer.reply, answer.text, request.address).c_str(),
+            false);
+        // The tracker sees the phone arrive too; this covers a server it does not follow.
+        PostMessageA(hwnd(), UM_DEVICES_CHANGED, 0, 0);
+    }).detach();
 }

@@ -103,18 +103,19 @@ namespace {
 struct JobStart {
     CquomApkInstallerDlg* window;
     int kind;
+    bool keepsOutcome;
 };
 
 }  // namespace
 
-void CquomApkInstallerDlg::StartJob(int kind) {
+void CquomApkInstallerDlg::StartJob(int kind, bool keepsOutcome) {
     jobKind = kind;
     // Installing from the start, not only once the thread runs: a later copy that
     // finds the window idle hands its APK over at once. A phone search is no install:
     // an APK handed over meanwhile is taken (its reading waits for the device link).
     const bool install = kind == JOB_INSTALL;
     if (install) g_sharedInstance.installing = 1;
-    auto* start = new JobStart{this, kind};
+    auto* start = new JobStart{this, kind, keepsOutcome};
     HANDLE thread = CreateThread(nullptr, 0, JobThread, start, 0, nullptr);
     if (!thread) {
         delete start;
@@ -129,7 +130,7 @@ DWORD WINAPI CquomApkInstallerDlg::JobThread(LPVOID argument) {
     CquomApkInstallerDlg* self = start->window;
     const int kind = start->kind;
     EnterCriticalSection(&jobLock);
-    if (kind == JOB_FIND_PHONE) self->RunPhoneSearchJob();
+    if (kind == JOB_FIND_PHONE) self->RunPhoneSearchJob(start->keepsOutcome);
     if (kind == JOB_INSTALL) {
         g_sharedInstance.installing = 1;
         self->RunInstallJob();
@@ -168,6 +169,7 @@ void CquomApkInstallerDlg::RunInstallJob() {
         // The user hears the outcome as soon as the phone has given it; the pushed copy
         // and the install location are seen to while the window stays busy.
         const HWND window = hwnd();
+        apkInfo->OnInstallWaits([window] { PostMessageA(window, UM_INSTALL_WAITS, 0, 0); });
         outcome = apkInfo->InstallWithLocation(
             installToSdCard != 0, serial, ProgressToWindow(window), [this, window](int decided) {
                 PostMessageA(window, UM_PUSH_PROGRESS, kPushOver, 0);  // after every update

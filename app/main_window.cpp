@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "phone_tips.h"
 #include "resource.h"
 #include "shared_instance.h"
 #include "timeline.h"
@@ -107,6 +108,8 @@ void CquomApkInstallerDlg::OnControlClicked(SkinRef control) {
 void CquomApkInstallerDlg::OnMenuItem(int id) {
     if (id == 1001 || id == 1002) {
         OnLocationChosen(id);
+    } else if (id == kNetworkPhoneItem) {
+        AskAndConnectNetworkPhone();
     } else {
         OnPhoneChosen(static_cast<unsigned>(id));
         ShowReadyTipAgain();
@@ -128,12 +131,7 @@ void CquomApkInstallerDlg::SendTip(const char* text, LPARAM kind) {
 }
 
 void CquomApkInstallerDlg::OnShowTip(char* text, LPARAM kind) {
-    // A job's tip (a phone search's finding) is newer than what the reading under way
-    // will say when it is shown: it follows the reading's own tips.
-    if (reading_ && text) {
-        deferredTip_ = text;
-        deferredTipKind_ = kind;
-        hasDeferredTip_ = true;
+    if (kind == UM_SHOW_TIP_UNLESS_OUTCOME && tipIsOutcome_) {
         free(text);
         return;
     }
@@ -235,8 +233,15 @@ LRESULT CquomApkInstallerDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
         case UM_BUNDLE_SIZE:
             OnBundleSize(wParam, reinterpret_cast<std::string*>(lParam));
             return 0;
+        case UM_INSTALL_WAITS:
+            // Only while the install still runs: its outcome may have come meanwhile.
+            if (jobKind == JOB_INSTALL && busy && !tipIsOutcome_)
+                ShowTip(kConfirmOnPhoneTip, false);
+            return 0;
         case UM_DEVICES_CHANGED:
-            if (!waitingForPhone_) RequestPhoneSearch();  // else the wait searches when it ends
+            // Else the wait searches when it ends. Only the server saw it: a link that
+            // dropped and came back, not a phone the user plugged in.
+            if (!waitingForPhone_) RequestPhoneSearch(true);
             return 0;
         case WM_TIMER:
             if (wParam != kPhoneSearchTimer) break;

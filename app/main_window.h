@@ -13,12 +13,13 @@
 #include <vector>
 
 #include "about_dialog.h"
-#include "device_tracker.h"
 #include "apk_info.h"
+#include "device_tracker.h"
 #include "dialog_base.h"
 #include "messages.h"
 #include "program_path.h"
 #include "skin.h"
+#include "win32_handle.h"
 
 struct ReadingResult;
 
@@ -93,7 +94,8 @@ public:
 
     // Install job (install_job.cpp).
     void OnInstallClicked();
-    void StartJob(int kind);
+    // keepsOutcome: of a phone search (see RequestPhoneSearch).
+    void StartJob(int kind, bool keepsOutcome = false);
     // Thread procedure of one job; its argument carries the window and the kind.
     static DWORD WINAPI JobThread(LPVOID argument);
     void RunInstallJob();
@@ -103,12 +105,13 @@ public:
     bool RegisterDeviceNotifications();
     LRESULT OnDeviceChange(WPARAM event);
     // A change seen by the device tracker or a device event: one phone search for
-    // all that arrive close together.
-    void RequestPhoneSearch();
+    // all that arrive close together. keepsOutcome: the search's "connected" tip leaves
+    // an install's outcome in place (true only when every change came from the tracker).
+    void RequestPhoneSearch(bool keepsOutcome = false);
     void OnSearchTimer();
     void OnPhoneWaitOver();
-    void StartPhoneSearch();
-    void RunPhoneSearchJob();
+    void StartPhoneSearch(bool keepsOutcome = false);
+    void RunPhoneSearchJob(bool keepsOutcome);
     void OnPhoneChosen(unsigned index);
     // A bundle's size for the phone chosen now, asked of the phone on a thread of its
     // own; UM_BUNDLE_SIZE brings the text.
@@ -116,6 +119,9 @@ public:
     void OnBundleSize(WPARAM ticket, std::string* text);
     void OnLocationChosen(int id);
     void ShowPhoneMenu();
+    // The network phone form, then its request on a thread of its own; the answer
+    // comes to the tip line, the phone through the device tracker.
+    void AskAndConnectNetworkPhone();
     void ShowInstallLocationMenu();
 
     // Default-installer file association (file_association.cpp).
@@ -142,7 +148,8 @@ private:
     void FindControls();
     void OnControlClicked(SkinRef control);
     void OnMenuItem(int id);
-    // kind: 0 a tip, 1 a tip with the link shown, UM_SHOW_TIP_OUTCOME an install's outcome.
+    // kind: 0 a tip, 1 a tip with the link shown, UM_SHOW_TIP_OUTCOME an install's outcome,
+    // UM_SHOW_TIP_UNLESS_OUTCOME a tip dropped while an outcome shows.
     // SendTip sends UM_SHOW_TIP with a copy of text; OnShowTip shows it and frees it.
     void SendTip(const char* text, LPARAM kind);
     void OnShowTip(char* text, LPARAM kind);
@@ -165,11 +172,12 @@ private:
     bool sizeAfterReading_ = false;  // a phone was chosen during a reading
     WPARAM sizeTicket_ = 0;          // of the latest size request; a reading voids it
     bool tipIsOutcome_ = false;
-    // The latest tip sent during a reading, shown after the reading's own.
-    bool hasDeferredTip_ = false;
-    std::string deferredTip_;
-    LPARAM deferredTipKind_ = 0;
+    // Signalled while no reading runs: a phone search shows its finding after the
+    // reading's own tips, as when the reading held the window.
+    Win32Handle readingIdle_{CreateEventA(nullptr, TRUE, TRUE, nullptr)};
     bool waitingForPhone_ = false;  // a device arrival's wait runs
+    bool searchRequested_ = false;  // the search timer runs
+    bool searchKeepsOutcome_ = false;  // of the search the timer will start
     std::unique_ptr<DeviceTracker> tracker_;
 };
 

@@ -9,6 +9,7 @@ constexpr unsigned UM_PICK_PHONE = 2027;
 constexpr unsigned UM_ENABLE_INSTALL = 2028;
 constexpr unsigned UM_RELOAD_APK = 2029;  // wParam 1: the tip line keeps the outcome
 constexpr long UM_SHOW_TIP_OUTCOME = 2;   // UM_SHOW_TIP's lParam for an install's outcome
+constexpr long UM_SHOW_TIP_UNLESS_OUTCOME = 3;  // a tip that leaves an outcome shown in place
 // Beyond the fixed table: push progress from the install job (wParam: per mille).
 constexpr unsigned UM_PUSH_PROGRESS = 2030;
 // Posted when a device arrival's wait for a new phone has ended.
@@ -20,9 +21,14 @@ constexpr unsigned UM_READING_DONE = 2032;
 constexpr unsigned UM_BUNDLE_SIZE = 2033;
 // The server's device list changed (the device tracker's thread posts it).
 constexpr unsigned UM_DEVICES_CHANGED = 2034;
+// An install's answer is late: the phone may be asking its user (posted by the job).
+constexpr unsigned UM_INSTALL_WAITS = 2035;
 
 // The timer that gathers device changes into one phone search.
 constexpr UINT_PTR kPhoneSearchTimer = 1;
+
+// The phone menu's last item, after the phones (whose ids are their indexes).
+constexpr int kNetworkPhoneItem = 1003;
 
 constexpr int JOB_FIND_PHONE = 1;
 constexpr int JOB_INSTALL = 2;

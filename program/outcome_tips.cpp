@@ -20,9 +20,13 @@ const Tip kTips[] = {
     {InstallOutcome::OlderSdk, "安装失败，手机系统版本过低，请升级系统或安装适用于此系统的版本"},
     {InstallOutcome::NoMatchingAbis,
      "安装失败，软件不支持此手机的处理器，请下载适用于此手机的版本"},
-    {InstallOutcome::UserRestricted, "安装失败，手机禁止通过USB安装软件，请在手机设置中允许后重试"},
-    {InstallOutcome::VerificationFailure,
-     "安装失败，软件未通过手机的安全验证，请在手机上允许安装后重试"},
+    // Xiaomi: the switch is in the developer options; older MIUI needs its optimisation
+    // off, and a refused prompt stays refused until USB debugging is switched again.
+    {InstallOutcome::UserRestricted,
+     "安装失败，请在开发者选项中打开“USB安装”(旧版MIUI关闭“MIUI优化”)，再重新打开USB调试"},
+    {InstallOutcome::VerificationFailure, "安装失败，手机自带的安全检测拒绝了此软件"},
+    {InstallOutcome::UserRejected,
+     "安装失败，手机上的安装确认被拒绝或超时，请在手机上点“允许”，或关闭“通过USB验证应用”"},
     {InstallOutcome::TestOnly, "安装失败，这是仅供测试的软件，请使用正式发布的APK"},
     {InstallOutcome::DeprecatedSdkVersion,
      "安装失败，软件适用的系统版本过旧，请下载适用于新系统的版本"},

@@ -1,5 +1,13 @@
 #include "phone_tips.h"
 
+const char kConfirmOnPhoneTip[] = "正在等待手机确认，请在手机屏幕上点“继续安装”或“允许”";
+
+std::string PortTakenTip(int port, const std::string& image, unsigned long pid) {
+    const std::string head = "ADB端口" + std::to_string(port) + "被其他程序";
+    if (image.empty() || pid == 0) return head + "占用，请关闭其他手机助手后重试";
+    return head + "(" + image + "，进程号" + std::to_string(pid) + ")占用，请关闭该程序后重试";
+}
+
 const char* PhoneTroubleTip(PhoneTrouble trouble) {
     switch (trouble) {
         case PhoneTrouble::kNone:

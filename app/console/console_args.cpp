@@ -13,8 +13,12 @@ const VerbSpec kVerbs[] = {
     {ConsoleVerb::kInfo, "info", 1,
      "quomapk info FILE.apk [--icon OUT.png] [--json] [--aapt PATH]"},
     {ConsoleVerb::kDevices, "devices", 0, "quomapk devices [--json]"},
-    {ConsoleVerb::kInstall, "install", 1, "quomapk install FILE.apk [--serial S | --all] [--sd] [--aapt PATH]"},
+    {ConsoleVerb::kInstall, "install", 1,
+     "quomapk install FILE.apk [--serial S | --all] [--sd] [--aapt PATH]"},
     {ConsoleVerb::kUnzip, "unzip", 3, "quomapk unzip FILE.zip ENTRY OUT"},
+    {ConsoleVerb::kConnect, "connect", 1, "quomapk connect HOST[:PORT]"},
+    {ConsoleVerb::kDisconnect, "disconnect", 1, "quomapk disconnect HOST[:PORT]"},
+    {ConsoleVerb::kPair, "pair", 2, "quomapk pair HOST:PORT CODE"},
 };
 
 enum Option { kAapt, kIcon, kSerial, kJson, kAll, kSd };

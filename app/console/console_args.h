@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-enum class ConsoleVerb { kHelp, kInfo, kDevices, kInstall, kUnzip };
+enum class ConsoleVerb { kHelp, kInfo, kDevices, kInstall, kUnzip, kConnect, kDisconnect, kPair };
 
 struct ConsoleCommand {
     ConsoleVerb verb = ConsoleVerb::kHelp;
-    std::vector<std::string> operands;  // FILE.apk; or FILE.zip ENTRY OUT
+    std::vector<std::string> operands;  // FILE.apk; FILE.zip ENTRY OUT; HOST[:PORT] [CODE]
     std::string aaptPath;               // --aapt: instead of the aapt.exe beside the program
     std::string iconOut;                // --icon: where info writes the icon
     std::string serial;                 // --serial: the one phone to install on

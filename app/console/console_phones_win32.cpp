@@ -1,10 +1,18 @@
 #include "console_phones_win32.h"
 
 #include "adb_helper.h"
+#include "phone_tips.h"
+#include "port_holder.h"
+#include "sysdeps.h"
 
 bool ServerReady(ConsoleOutput& output) {
     AdbHelper probe;
     if (probe.EnsureServer() == 0) return true;
+    const PortHolder holder = FindForeignPortHolder();
+    if (holder.foreign) {
+        output.Err(PortTakenTip(adb_server_port(), holder.image, holder.pid) + "\n");
+        return false;
+    }
     output.Err("无法连接ADB服务，也无法启动它（adb.exe 应在 quomapk.exe 旁边）。\n");
     return false;
 }

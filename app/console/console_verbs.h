@@ -8,3 +8,6 @@ int RunInfo(const ConsoleCommand& command, ConsoleOutput& output);
 int RunDevices(const ConsoleCommand& command, ConsoleOutput& output);
 int RunInstall(const ConsoleCommand& command, ConsoleOutput& output);
 int RunUnzip(const ConsoleCommand& command, ConsoleOutput& output);
+// connect and disconnect (the verb tells which); pair.
+int RunConnect(const ConsoleCommand& command, ConsoleOutput& output);
+int RunPair(const ConsoleCommand& command, ConsoleOutput& output);

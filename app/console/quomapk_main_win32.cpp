@@ -32,6 +32,11 @@ int Run(const std::vector<std::string>& args, ConsoleOutput& output) {
             return RunInstall(command, output);
         case ConsoleVerb::kUnzip:
             return RunUnzip(command, output);
+        case ConsoleVerb::kConnect:
+        case ConsoleVerb::kDisconnect:
+            return RunConnect(command, output);
+        case ConsoleVerb::kPair:
+            return RunPair(command, output);
     }
     return kStatusUsage;
 }

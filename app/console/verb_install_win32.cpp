@@ -69,6 +69,8 @@ int RunInstall(const ConsoleCommand& command, ConsoleOutput& output) {
         PickPhones(command, phones, info.LastDeviceStates(), output);
     if (picked.empty()) return kStatusNoPhone;
 
+    // Said on its own line: the push meter has ended its own by then.
+    info.OnInstallWaits([&output] { output.Err(std::string(kConfirmOnPhoneTip) + "\n"); });
     int status = kStatusOk;
     for (size_t index : picked) {
         const PhoneEntry& phone = *phones[index];

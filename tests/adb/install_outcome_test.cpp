@@ -49,6 +49,12 @@ TEST(InstallOutcome, Classify_ClassicAndModernWording) {
         {"Failure [INSTALL_FAILED_USER_RESTRICTED: Install canceled by user]\n",
          InstallOutcome::UserRestricted},
         {"Failure [INSTALL_FAILED_VERIFICATION_FAILURE]\r\n", InstallOutcome::VerificationFailure},
+        // Makers' refusals, as those phones print them: MIUI without "USB安装" (old and
+        // current wording), Oppo and Vivo when the prompt is refused or times out.
+        {"Failure [INSTALL_FAILED_USER_RESTRICTED]\r\n", InstallOutcome::UserRestricted},
+        {"Failure [INSTALL_FAILED_ABORTED: User rejected permissions]\n",
+         InstallOutcome::UserRejected},
+        {"Failure [INSTALL_FAILED_ABORTED: Session was abandoned]\n", InstallOutcome::Unrecognised},
         {"Failure [INSTALL_FAILED_TEST_ONLY: installPackageLI]\n", InstallOutcome::TestOnly},
         {"Failure [INSTALL_FAILED_DEPRECATED_SDK_VERSION: App package must target at least SDK "
          "version 23, but found 19]\n",

@@ -185,7 +185,7 @@ TEST(InstallOutcomeTip, LaterCodes_OwnFailureSentences) {
     const char* general = InstallOutcomeTip(0);
     const char prefix[] = "安装失败，";
     std::vector<std::string> seen;
-    for (int code = 1006; code <= 1012; ++code) {
+    for (int code : {1006, 1007, 1008, 1009, 1010, 1011, 1012, 1029}) {
         std::string tip = InstallOutcomeTip(code);
         EXPECT_EQ(tip.compare(0, strlen(prefix), prefix), 0) << code;
         EXPECT_GT(tip.size(), strlen(prefix) + 8) << code;

@@ -47,6 +47,19 @@ class Hands:
             raise AssertionError("no message box titled %s" % caption)
         return text
 
+    def fill_dialog(self, caption, fields):
+        """Types {control id: text} into the dialog titled `caption` and presses its
+        default button. Returns None when the dialog closed, else its texts."""
+        args = [str(v) for pair in fields.items() for v in pair]
+        status, text = self.poke("fill", caption, *args)
+        if status not in (0, 3):
+            raise AssertionError("no dialog titled %s" % caption)
+        return text if status == 3 else None
+
+    def cancel_dialog(self, caption):
+        if self.poke("cancel", caption)[0] != 0:
+            raise AssertionError("dialog %s did not close" % caption)
+
     def open_dialog(self, path=None):
         """Fills in the open-file dialog with `path` and confirms, or cancels it."""
         status, _ = self.poke("open", windows_path(path) if path else "--cancel")

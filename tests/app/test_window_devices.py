@@ -103,6 +103,9 @@ class PhonesOnlyTheServerSees(unittest.TestCase):
     a phone attached over the network."""
 
     ALLOW = "请在手机上允许USB调试：点“允许”，并勾选“始终允许”"
+    FORM = "连接网络上的手机"  # the network phone form and its fields' ids
+    ADDRESS = 1101
+    CODE = 1102
 
     def start(self, phones):
         self.world = AdbWorld(phones).__enter__()
@@ -134,6 +137,30 @@ class PhonesOnlyTheServerSees(unittest.TestCase):
         self.world.connect(phone)
         app.wait_trace("StaRuntTips", "SetText", "手机已连接", after=mark, timeout=5)
         app.wait_trace("StaDev2Install", "SetText", "Pixel 7", after=mark)
+
+    def test_a_phone_on_the_network_is_connected_from_the_phone_menu(self):
+        app = self.start(["modern:Pixel 7"])
+        phone = self.world.phones[0]  # reached over loopback, as a phone on the network
+        app.wait_trace("StaRuntTips", "SetText", "手机已连接")
+        mark = len(app.trace())
+        self.world.adb("disconnect", phone.serial)
+        app.wait_trace("StaRuntTips", "SetText", road.NO_PHONE_TIP, after=mark, timeout=10)
+        hands = road.Hands(self.display, self.world.env(), self.folder)
+        road.choose_from_popup(app, self.display, "StaDev2Install", "PopSelDev",
+                               label="连接网络上的手机…")
+        # What cannot be sent keeps the form open, with what to mend.
+        for fields, sentence in [({self.ADDRESS: "192.168.1"}, "地址格式不对"),
+                                 ({self.ADDRESS: "192.168.1.5", self.CODE: "123456"},
+                                  "使用配对码配对设备"),
+                                 ({self.ADDRESS: "192.168.1.5:37099", self.CODE: "12345"},
+                                  "6位数字")]:
+            self.assertIn(sentence, hands.fill_dialog(self.FORM, fields) or "")
+        mark = len(app.trace())
+        self.assertIsNone(hands.fill_dialog(self.FORM, {self.ADDRESS: phone.serial}))
+        app.wait_trace("StaRuntTips", "SetText", "已连接到%s，手机将出现在设备列表中" % phone.serial,
+                       after=mark, timeout=25)
+        app.wait_trace("StaDev2Install", "SetText", "Pixel 7", after=mark, timeout=10)
+        app.wait_trace("BtnInstall", "SetEnabled", "1", after=mark)
 
 
 if __name__ == "__main__":

@@ -77,6 +77,16 @@ class OnePhone(unittest.TestCase):
         self.assertEqual(tips[0], "正在安装软件...", road.lines(app, max(0, mark - 60)))
         return mark, tips[1]
 
+    def test_an_install_waiting_on_a_prompt_on_the_phone_says_where_to_look(self):
+        self.phone.set_faults(confirm_install_ms=6000)
+        app = self.start(windows_path(APK))
+        app.wait_trace("BtnInstall", "SetEnabled", "1")
+        mark, tip = self.install(app)
+        self.assertEqual(tip, "正在等待手机确认，请在手机屏幕上点“继续安装”或“允许”")
+        tips = [t[2] for t in road.lines(app, mark) if t[:2] == ["StaRuntTips", "SetText"]]
+        self.assertEqual(tips[2], "软件安装完成")
+        self.assertIn(PACKAGE, self.phone.state()["packages"])
+
     def test_command_line_apk_is_shown_and_installed(self):
         app = self.display.start(self.folder, args=[windows_path(APK)], env=self.env)
         app.wait_trace("ListPermission", "EndUpdate")
@@ -128,8 +138,11 @@ class OnePhone(unittest.TestCase):
             ("INSTALL_FAILED_VERSION_DOWNGRADE", "安装失败，手机中已有更高版本，请在安装前卸载已安装版本"),
             ("INSTALL_FAILED_OLDER_SDK", "安装失败，手机系统版本过低，请升级系统或安装适用于此系统的版本"),
             ("INSTALL_FAILED_NO_MATCHING_ABIS", "安装失败，软件不支持此手机的处理器，请下载适用于此手机的版本"),
-            ("INSTALL_FAILED_USER_RESTRICTED", "安装失败，手机禁止通过USB安装软件，请在手机设置中允许后重试"),
-            ("INSTALL_FAILED_VERIFICATION_FAILURE", "安装失败，软件未通过手机的安全验证，请在手机上允许安装后重试"),
+            ("INSTALL_FAILED_USER_RESTRICTED",
+             "安装失败，请在开发者选项中打开“USB安装”(旧版MIUI关闭“MIUI优化”)，再重新打开USB调试"),
+            ("INSTALL_FAILED_VERIFICATION_FAILURE", "安装失败，手机自带的安全检测拒绝了此软件"),
+            ("INSTALL_FAILED_ABORTED: User rejected permissions",
+             "安装失败，手机上的安装确认被拒绝或超时，请在手机上点“允许”，或关闭“通过USB验证应用”"),
             ("INSTALL_FAILED_TEST_ONLY", "安装失败，这是仅供测试的软件，请使用正式发布的APK"),
             ("INSTALL_FAILED_DEPRECATED_SDK_VERSION", "安装失败，软件适用的系统版本过旧，请下载适用于新系统的版本"),
             ("INSTALL_FAILED_INVALID_URI", road.GENERAL_FAILURE),
@@ -605,7 +618,8 @@ class FourPhones(unittest.TestCase):
         labels = road.popup_labels(self.app, "PopSelDev", mark)
         listed = [serial for serial, state in self.world.device_states().items() if state == "device"]
         models = {p.serial: p.setup.model for p in self.world.phones}
-        self.assertEqual([labels[i] for i in sorted(labels)], [models[s] for s in listed])
+        self.assertEqual([labels[i] for i in sorted(labels)],
+                         [models[s] for s in listed] + ["连接网络上的手机…"])
 
         for model, caption in self.CAPTIONS.items():
             with self.subTest(model=model):

@@ -3,6 +3,7 @@ start and adb.exe starts one, or adb.exe cannot start one at all."""
 import os
 import shutil
 import socket
+import threading
 import unittest
 
 import road
@@ -23,6 +24,37 @@ def dead_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]
+
+
+class NotAnAdbServer:
+    """A program on the port that answers every connection as a web server would, and
+    one that never answers at all (mute)."""
+
+    def __init__(self, mute=False):
+        self.listener = socket.socket()
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(16)
+        self.port = self.listener.getsockname()[1]
+        self.mute, self.held = mute, []
+        threading.Thread(target=self.serve, daemon=True).start()
+
+    def serve(self):
+        while True:
+            try:
+                connection, _ = self.listener.accept()
+            except OSError:
+                return
+            if self.mute:
+                self.held.append(connection)
+                continue
+            with connection:
+                connection.recv(64)
+                connection.sendall(b"HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n")
+
+    def close(self):
+        self.listener.close()
+        for connection in self.held:
+            connection.close()
 
 
 class ServerAtStart(unittest.TestCase):
@@ -71,6 +103,20 @@ class ServerAtStart(unittest.TestCase):
         app.wait_trace("StaDev2Install", "SetText", "查找设备中", after=mark)
         app.wait_trace("StaRuntTips", "SetText", NO_SERVER_TIP, after=mark, timeout=90)
         self.assertIsNone(app.process.poll())
+
+
+    def test_a_program_on_the_port_that_speaks_no_adb_is_named_and_left_running(self):
+        for mute in (False, True):
+            with self.subTest(mute=mute):
+                other = NotAnAdbServer(mute)
+                self.addCleanup(other.close)
+                env = dict(os.environ, ANDROID_ADB_SERVER_PORT=str(other.port))
+                app = self.display.start(self.folder, args=[windows_path(APK)], env=env)
+                taken = "ADB端口%d被其他程序" % other.port
+                road.wait_until(lambda: (road.last(app, "StaRuntTips", "SetText") or "")
+                                .startswith(taken), timeout=120, what="the port tip")
+                self.assertTrue(answers(other.port))  # never stopped
+                app.kill()
 
 
 if __name__ == "__main__":

@@ -20,6 +20,13 @@
 //     window_poke.exe answers MS               whether the main window handles a
 //                                             message within MS milliseconds
 //                                             (prints the time it took)
+//     window_poke.exe fill CAPTION ID TEXT...  empties the fields of the dialog with
+//                                             that caption, types each TEXT into the
+//                                             field ID and
+//                                             presses its default button; when the
+//                                             dialog stays open, prints its texts
+//                                             and leaves it (exit status 3)
+//     window_poke.exe cancel CAPTION           closes that dialog as Escape does
 //     window_poke.exe list                     lists the top-level windows
 //
 // Arguments and output are UTF-8. Each command waits up to 30 s; exit status 0
@@ -208,6 +215,47 @@ int HoldFile(const std::wstring& path) {
     return 0;
 }
 
+BOOL CALLBACK PrintStatic(HWND control, LPARAM) {
+    wchar_t className[64] = {};
+    GetClassNameW(control, className, 64);
+    if (_wcsicmp(className, L"Static") == 0 && !Text(control).empty())
+        printf("%s\n", Utf8(Text(control)).c_str());
+    return TRUE;
+}
+
+BOOL CALLBACK ClearEdit(HWND control, LPARAM) {
+    wchar_t className[64] = {};
+    GetClassNameW(control, className, 64);
+    if (_wcsicmp(className, L"Edit") == 0)
+        SendMessageW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+    return TRUE;
+}
+
+// Every field starts empty, as a user who fills in the form anew leaves it.
+int FillDialog(const std::wstring& caption, const std::vector<std::wstring>& fields) {
+    HWND dialog = WaitForDialog(&caption, nullptr);
+    if (!dialog) return 1;
+    EnumChildWindows(dialog, ClearEdit, 0);
+    for (size_t i = 0; i + 1 < fields.size(); i += 2) {
+        HWND field = GetDlgItem(dialog, _wtoi(fields[i].c_str()));
+        if (!field) return 1;
+        SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(fields[i + 1].c_str()));
+    }
+    // Sent, not posted: once it returns the dialog has decided, and a dialog that ended
+    // is hidden at once (EndDialog), however long it takes to go away.
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    if (!IsWindow(dialog) || !IsWindowVisible(dialog)) return 0;
+    EnumChildWindows(dialog, PrintStatic, 0);
+    return 3;
+}
+
+int CancelDialog(const std::wstring& caption) {
+    HWND dialog = WaitForDialog(&caption, nullptr);
+    if (!dialog) return 1;
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    return WaitUntilGone(dialog);
+}
+
 BOOL CALLBACK ListOne(HWND window, LPARAM) {
     wchar_t className[64] = {};
     GetClassNameW(window, className, 64);
@@ -247,6 +295,9 @@ int main() {
     if (command == L"open" && argc >= 4) return AnswerOpenDialog(argv[3]);
     if (command == L"drop") return DropFiles(std::vector<std::wstring>(argv + 3, argv + argc));
     if (command == L"hold" && argc >= 4) return HoldFile(argv[3]);
+    if (command == L"fill" && argc >= 4)
+        return FillDialog(argv[3], std::vector<std::wstring>(argv + 4, argv + argc));
+    if (command == L"cancel" && argc >= 4) return CancelDialog(argv[3]);
     if (command == L"answers" && argc >= 4) return Answers(_wtoi(argv[3]));
     if (command == L"handover") {
         HWND main = MainWindow();

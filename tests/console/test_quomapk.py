@@ -13,6 +13,7 @@ import stat
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 import zipfile
 
@@ -265,6 +266,20 @@ class PhonesInOrder(unittest.TestCase):
                              [{"serial": online, "model": "Pixel 7", "state": "device"},
                               {"serial": offline, "model": "", "state": "offline"}])
 
+    def test_a_prompt_on_the_phone_is_announced_and_its_refusal_explained(self):
+        with AdbWorld(["modern:Pixel 7"]) as world:
+            phone = world.phones[0]
+            phone.set_faults(confirm_install_ms=4000)
+            run = quomapk("install", windows_path(APK), env=world.env())
+            self.assertEqual(run.status, 0, run.err)
+            self.assertIn("正在等待手机确认，请在手机屏幕上点“继续安装”或“允许”", run.err)
+            # Refused on the phone (Oppo, Vivo), in those phones' own words.
+            phone.set_faults(fail_install="INSTALL_FAILED_ABORTED: User rejected permissions")
+            run = quomapk("install", windows_path(APK), env=world.env())
+            self.assertEqual(run.status, 1029 & 0xFF, run.out + run.err)
+            self.assertIn("请在手机上点“允许”，或关闭“通过USB验证应用”", run.out)
+            self.assertNotIn("正在等待手机确认", run.err)  # a quick answer needs no word
+
     def test_a_phone_that_waits_for_the_user_is_named_with_what_to_tap(self):
         allow = "请在手机上允许USB调试：点“允许”，并勾选“始终允许”"
         with AdbWorld(["modern:Pixel 7:mode=unauthorized"]) as world:
@@ -282,6 +297,27 @@ class PhonesInOrder(unittest.TestCase):
                     break
             self.assertEqual(quomapk("install", windows_path(APK), env=world.env()).status, 0)
 
+    def test_a_program_on_the_server_port_is_named_not_stopped(self):
+        with socket.socket() as other:
+            other.bind(("127.0.0.1", 0))
+            other.listen(8)
+            port = other.getsockname()[1]
+
+            def answer_as_a_web_server():
+                for _ in range(8):
+                    try:
+                        connection, _ = other.accept()
+                    except OSError:
+                        return
+                    with connection:
+                        connection.recv(64)
+                        connection.sendall(b"HTTP/1.1 400 Bad Request\r\n\r\n")
+
+            threading.Thread(target=answer_as_a_web_server, daemon=True).start()
+            run = quomapk("devices", env=dict(os.environ, ANDROID_ADB_SERVER_PORT=str(port)))
+            self.assertEqual(run.status, 3)
+            self.assertIn("ADB端口%d被其他程序" % port, run.err)
+
     def test_no_server_or_no_phone_is_status_3(self):
         run = quomapk("devices")  # a port nobody listens on; no adb.exe beside the program
         self.assertEqual(run.status, 3)
@@ -291,6 +327,106 @@ class PhonesInOrder(unittest.TestCase):
             self.assertEqual(run.status, 3)
             self.assertEqual(json.loads(run.out), [])
             self.assertIn("没找到设备", run.err)
+
+
+class ScriptedServer:
+    """A stand-in for the ADB server for what the one on this machine cannot do (it
+    predates pairing): answers host:version, and each other request from `answers`
+    (request -> raw reply bytes). Records every request it read."""
+
+    def __init__(self, answers):
+        self.answers = answers
+        self.requests = []
+        self.listener = socket.socket()
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(8)
+        self.port = self.listener.getsockname()[1]
+        threading.Thread(target=self._serve, daemon=True).start()
+
+    def _serve(self):
+        while True:
+            try:
+                connection, _ = self.listener.accept()
+            except OSError:
+                return
+            with connection:
+                length = int(connection.recv(4, socket.MSG_WAITALL), 16)
+                request = connection.recv(length, socket.MSG_WAITALL).decode()
+                self.requests.append(request)
+                if request == "host:version":
+                    connection.sendall(b"OKAY00040029")
+                else:
+                    connection.sendall(self.answers.get(request, b"FAIL0014unknown host service"))
+
+    def env(self):
+        return dict(os.environ, ANDROID_ADB_SERVER_PORT=str(self.port))
+
+    def close(self):
+        self.listener.close()
+
+
+def framed(text):
+    return b"OKAY" + b"%04x" % len(text) + text
+
+
+class NetworkPhones(unittest.TestCase):
+    def test_addresses_and_codes_that_cannot_be_used_are_refused_before_anything_is_sent(self):
+        server = ScriptedServer({})
+        self.addCleanup(server.close)
+        cases = [
+            (("connect", "  "), "请输入手机的IP地址"),
+            (("connect", "192.168.1"), "地址格式不对"),
+            (("connect", "192.168.1.5:abc"), "地址格式不对"),
+            (("connect", "fe80::1"), "地址格式不对"),
+            (("disconnect", "192.168.1.5:70000"), "端口应在1到65535之间"),
+            (("pair", "192.168.1.5", "123456"), "使用配对码配对设备"),  # its port is needed
+            (("pair", "192.168.1.5:37099", "12345"), "6位数字"),
+            (("pair", "192.168.1.5:37099", "12a456"), "6位数字"),
+        ]
+        for args, sentence in cases:
+            with self.subTest(args=args):
+                run = quomapk(*args, env=server.env())
+                self.assertEqual(run.status, 2, run.err)
+                self.assertIn(sentence, run.err)
+        self.assertEqual(server.requests, [])
+
+    def test_pairing_sends_the_code_and_address_and_tells_the_answer(self):
+        request = "host:pair:482913:192.168.1.5:37099"
+        cases = [
+            (framed(b"Successfully paired to 192.168.1.5:37099 [guid=adb-R5CT-x]"), 0,
+             "已与192.168.1.5:37099配对"),
+            (framed(b"Failed: Wrong password or connection was dropped."), 1, "配对码不对"),
+            (b"FAIL0014unknown host service", 1, "版本太旧"),
+        ]
+        for reply, status, sentence in cases:
+            with self.subTest(sentence=sentence):
+                server = ScriptedServer({request: reply})
+                self.addCleanup(server.close)
+                run = quomapk("pair", "192.168.1.5:37099", "482913", env=server.env())
+                self.assertEqual(run.status, status, run.out + run.err)
+                self.assertIn(sentence, run.out + run.err)
+                self.assertIn(request, server.requests)
+
+    def test_a_phone_on_the_network_is_connected_and_disconnected(self):
+        with AdbWorld(["modern:Pixel 7"]) as world:
+            serial, = world.serials  # the virtual phone is reached over loopback
+            world.adb("disconnect", serial)
+            run = quomapk("connect", serial, env=world.env())
+            self.assertEqual(run.status, 0, run.err)
+            self.assertIn("已连接到" + serial, run.out)
+            world.wait_for_state(serial, "device")
+            self.assertEqual(quomapk("devices", env=world.env()).lines(),
+                             [serial + "\tPixel 7\tdevice"])
+            run = quomapk("disconnect", serial, env=world.env())
+            self.assertEqual(run.status, 0, run.err)
+            self.assertIn("已断开" + serial, run.out)
+            run = quomapk("disconnect", serial, env=world.env())
+            self.assertEqual(run.status, 1)
+            self.assertIn("没有连接", run.err)
+            # Nothing listens on a dead port: the phone's wireless debugging is off.
+            run = quomapk("connect", "127.0.0.1:%d" % dead_port(), env=world.env())
+            self.assertEqual(run.status, 1)
+            self.assertIn("拒绝连接", run.err)
 
 
 class Install(Scratch):

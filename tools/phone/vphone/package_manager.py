@@ -103,7 +103,6 @@ class PackageManager:
         lead = "\tpkg: %s\n" % path if self.personality.prints_pkg_line else ""
         if path is None:
             return "Error: no package specified\n" + self.personality.usage()
-        self._confirm_on_phone()
         return lead + self._install_checked(options, path)
 
     def _confirm_on_phone(self):
@@ -126,6 +125,8 @@ class PackageManager:
         if "-f" in options and "-s" in options:
             return personality.failure("INSTALL_FAILED_INVALID_INSTALL_LOCATION")
         info = apk.read_badging(host)
+        if info is not None:
+            self._confirm_on_phone()  # the prompt comes once the APK is read
         if faults.fail_install:
             return self._injected(faults.fail_install, info)
         if info is None:
