@@ -13,6 +13,7 @@
 #include "icon_file_name.h"
 #include "install_outcome.h"
 #include "main_window.h"
+#include "name_tips.h"
 #include "off_window.h"
 #include "outcome_tips.h"
 #include "shared_instance.h"
@@ -98,8 +99,9 @@ void CquomApkInstallerDlg::OnDropFiles(HDROP drop) {
 
 void CquomApkInstallerDlg::MakeApkCurrent(const std::wstring& path) {
     std::string ansi;
-    if (!AnsiPathFor(path, &ansi)) {
-        ShowTip(kUnusableNameText, false);
+    const AnsiPathStatus status = AnsiPathFor(path, &ansi);
+    if (status != AnsiPathStatus::kUsable) {
+        ShowTip(NameProblemTip(status), false);
         return;
     }
     MakeApkCurrent(ansi);

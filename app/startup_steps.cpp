@@ -15,6 +15,7 @@
 #include "bundle_kind.h"
 #include "command_line.h"
 #include "main_window.h"
+#include "name_tips.h"
 #include "shared_instance.h"
 #include "timeline.h"
 
@@ -95,7 +96,7 @@ enum class HandOver { kNothing, kSent, kBusy, kTooLong, kUnusableName };
 HandOver PrepareHandOver(std::string* path) {
     const std::wstring tail = WideCommandLineTail();
     if (tail.empty()) return HandOver::kNothing;
-    if (!AnsiPathFor(tail, path)) return HandOver::kUnusableName;
+    if (AnsiPathFor(tail, path) != AnsiPathStatus::kUsable) return HandOver::kUnusableName;
     // handedOverPath holds 259 characters: a longer path is refused here, never cut.
     if (path->size() >= sizeof g_sharedInstance.handedOverPath) return HandOver::kTooLong;
     return HandOver::kSent;
@@ -124,7 +125,8 @@ void SayWhyNotHandedOver(HWND first, HandOver outcome) {
             MessageBoxA(first, kTooLongTip, ProgramName().c_str(), MB_OK | MB_ICONWARNING);
             break;
         case HandOver::kUnusableName:
-            MessageBoxA(first, kUnusableNameText, ProgramName().c_str(), MB_OK | MB_ICONWARNING);
+            MessageBoxA(first, NameProblemTip(AnsiPathStatus::kUnspellable), ProgramName().c_str(),
+                        MB_OK | MB_ICONWARNING);
             break;
         default:
             break;
@@ -161,7 +163,7 @@ void CquomApkInstallerDlg::StartEarlyReading() {
     if (LiveFirstWindow() != nullptr) return;
     const std::wstring tail = WideCommandLineTail();
     std::string path;
-    if (tail.empty() || !AnsiPathFor(tail, &path)) return;
+    if (tail.empty() || AnsiPathFor(tail, &path) != AnsiPathStatus::kUsable) return;
     if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;
     // A bundle's base APK must first be taken out of it; that reading stays as it is.
     if (BundleKindOfFile(path) != BundleKind::kNone) return;
@@ -178,9 +180,10 @@ void CquomApkInstallerDlg::TakeCommandLineApk() {
         ShowTip(kMissingFileTip, false);
         return;
     }
-    if (!AnsiPathFor(tail, &path)) {
+    const AnsiPathStatus status = AnsiPathFor(tail, &path);
+    if (status != AnsiPathStatus::kUsable) {
         apkFile.clear();
-        ShowTip(kUnusableNameText, false);
+        ShowTip(NameProblemTip(status), false);
         return;
     }
     apkFile = path;

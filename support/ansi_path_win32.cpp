@@ -4,8 +4,6 @@
 
 #include <vector>
 
-const char kUnusableNameText[] = "文件名含有系统无法识别的字符，无法打开，请将文件改名后重试";
-
 namespace {
 
 // False when a character has no form in the ANSI code page (no best-fit guesses).
@@ -45,18 +43,18 @@ bool ShortFolderAndName(const std::wstring& wide, std::string* ansi) {
     std::string name;
     if (!ToAnsi(wide.substr(slash), &name)) return false;
     std::string folder;
-    if (!AnsiPathFor(wide.substr(0, slash), &folder)) return false;
+    if (AnsiPathFor(wide.substr(0, slash), &folder) != AnsiPathStatus::kUsable) return false;
     *ansi = folder + name;
     return true;
 }
 
 }  // namespace
 
-bool AnsiPathFor(const std::wstring& wide, std::string* ansi) {
-    if (ToAnsi(wide, ansi)) return true;
+AnsiPathStatus AnsiPathFor(const std::wstring& wide, std::string* ansi) {
+    if (ToAnsi(wide, ansi)) return AnsiPathStatus::kUsable;
     const std::wstring shortName = ShortPath(wide);
-    if (!shortName.empty()) return ToAnsi(shortName, ansi);
-    return ShortFolderAndName(wide, ansi);
+    const bool spelt = shortName.empty() ? ShortFolderAndName(wide, ansi) : ToAnsi(shortName, ansi);
+    return spelt ? AnsiPathStatus::kUsable : AnsiPathStatus::kUnspellable;
 }
 
 std::wstring ProgramFileWide() {

@@ -9,6 +9,7 @@
 #include "console_status.h"
 #include "console_system_win32.h"
 #include "console_verbs.h"
+#include "name_tips.h"
 
 namespace {
 
@@ -42,8 +43,9 @@ int main() {
     ConsoleOutput output;
     std::vector<std::string> args;
     int bad = 0;
-    if (!ReadArguments(&args, &bad)) {
-        output.Err("quomapk: 第 " + std::to_string(bad) + " 个参数：" + kUnusableNameText +
+    const AnsiPathStatus names = ReadArguments(&args, &bad);
+    if (names != AnsiPathStatus::kUsable) {
+        output.Err("quomapk: 第 " + std::to_string(bad) + " 个参数：" + NameProblemTip(names) +
                    " (argument " + std::to_string(bad) +
                    " cannot be written in the ANSI code page, and has no short name)\n");
         return kStatusUsage;
