@@ -4,25 +4,13 @@
 
 #include <vector>
 
+#include "code_page_win32.h"
+
 namespace {
 
 // False when a character has no form in the ANSI code page (no best-fit guesses).
 bool ToAnsi(const std::wstring& wide, std::string* ansi) {
-    if (wide.empty()) {
-        ansi->clear();
-        return true;
-    }
-    const int wideLength = static_cast<int>(wide.size());
-    BOOL lost = FALSE;
-    int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wideLength, nullptr,
-                                     0, nullptr, &lost);
-    if (length <= 0 || lost) return false;
-    std::string text(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wideLength, &text[0], length,
-                        nullptr, &lost);
-    if (lost) return false;
-    *ansi = text;
-    return true;
+    return SpellInCodePage(wide, GetACP(), ansi);
 }
 
 std::wstring ShortPath(const std::wstring& wide) {
