@@ -1,5 +1,6 @@
 """The real program under Wine and Xvfb: start-up, single instance, about box, keys."""
 import os
+import signal
 import sys
 import time
 import unittest
@@ -8,6 +9,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "harness"))
 
+import road  # noqa: E402
 from window_driver import Display, ProgramFolder, SOURCE, windows_path  # noqa: E402
 from world import AdbWorld  # noqa: E402
 
@@ -15,6 +17,13 @@ APK = os.path.join(os.environ.get("QUOM_THIRD_PARTY", os.path.join(SOURCE, "buil
                    "io.appium.settings", "package", "apks", "settings_apk-debug.apk")
 SHOTS = os.path.join(os.environ.get("QUOM_BUILD_DIR", os.path.join(SOURCE, "build", "win")),
                      "screenshots")
+
+
+def end_process(pid):
+    try:
+        os.kill(pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
 
 
 class WindowStartup(unittest.TestCase):
@@ -90,6 +99,23 @@ class WindowStartup(unittest.TestCase):
         first.wait_trace("StaVersion", "SetText", "8.0.10", after=mark)
         self.assertEqual(len(self.display.settled_windows()), 1)
         self.assertIsNone(first.process.poll())
+
+    def test_second_copy_of_a_first_copy_that_does_not_answer_says_so_and_ends(self):
+        first = self.start()
+        first.wait_trace("StaDev2Install", "SetText", "无匹配设备")
+        window = first.window()
+        # A stopped process answers nothing, as a stuck window does.
+        pid = int(self.display.xdotool("getwindowpid", window).strip())
+        os.kill(pid, signal.SIGSTOP)
+        self.addCleanup(end_process, pid)
+        started = time.time()
+        second = self.start(windows_path(APK))
+        hands = road.Hands(self.display, self.world.env(), self.folder)
+        text = hands.answer_box("quomApkInstaller", "ok")
+        self.assertEqual(text, "已运行的quomAPK安装器没有响应，请在任务管理器中结束它后重试")
+        self.assertEqual(second.process.wait(timeout=30), 0)
+        # Ten seconds for the answer, the rest for Wine.
+        self.assertLess(time.time() - started, 30)
 
     def test_second_copy_without_argument_only_brings_first_forward(self):
         first = self.start()
