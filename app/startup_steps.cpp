@@ -10,12 +10,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "ansi_path.h"
 #include "bundle_kind.h"
 #include "command_line.h"
 #include "main_window.h"
 #include "name_tips.h"
+#include "scratch_folder.h"
 #include "shared_instance.h"
 #include "timeline.h"
 
@@ -247,6 +249,8 @@ bool CquomApkInstallerDlg::CheckTools() {
 BOOL CquomApkInstallerDlg::OnInitDialog() {
     TimelineMark("init");
     CheckSingleInstance();
+    // What copies that were killed left in the temporary folder, off the window's thread.
+    std::thread(SweepScratchFolders, false).detach();
 
     static ULONG_PTR gdiplusToken = 0;
     Gdiplus::GdiplusStartupInput input;

@@ -10,6 +10,7 @@
 #include "console_system_win32.h"
 #include "console_verbs.h"
 #include "name_tips.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -37,9 +38,8 @@ int Run(const std::vector<std::string>& args, ConsoleOutput& output) {
     return kStatusUsage;
 }
 
-}  // namespace
-
-int main() {
+// Everything the program does but its final sweep.
+int RunProgram() {
     ConsoleOutput output;
     std::vector<std::string> args;
     int bad = 0;
@@ -58,5 +58,15 @@ int main() {
     int status = Run(args, output);
     // A report that could not be written (a full disk, a closed pipe) is no success.
     if (status == kStatusOk && !output.ok()) status = kStatusFailed;
+    return status;
+}
+
+}  // namespace
+
+int main() {
+    const int status = RunProgram();
+    // A bundle's folders go with their owners; this also takes those of runs that were
+    // killed (Ctrl+C during a long install).
+    SweepScratchFolders(true);
     return status;
 }
