@@ -34,12 +34,6 @@ std::wstring DialogFilter(const wchar_t* pipes) {
     return filter;
 }
 
-std::string TempFolder() {
-    char folder[MAX_PATH + 1] = {};
-    DWORD length = GetTempPathA(sizeof folder, folder);
-    return length > 0 && length < sizeof folder ? std::string(folder, length) : std::string();
-}
-
 // The caption of the install button for an installState, or null to leave it.
 const char* InstallCaption(int state) {
     switch (state & 7) {
@@ -99,7 +93,7 @@ void CquomApkInstallerDlg::OnDropFiles(HDROP drop) {
 
 void CquomApkInstallerDlg::MakeApkCurrent(const std::wstring& path) {
     std::string ansi;
-    const AnsiPathStatus status = AnsiPathFor(path, &ansi);
+    const AnsiPathStatus status = names_.Resolve(path, &ansi);
     if (status != AnsiPathStatus::kUsable) {
         ShowTip(NameProblemTip(status), false);
         return;
@@ -135,7 +129,7 @@ void ReadApk(ApkInfo& info, ReadingResult* result) {
     info.ReadBadging();
     TimelineMark("badging read");
     if (info.label.empty()) return;
-    std::string icon = IconFileName(TempFolder(), info.packageName, info.versionName);
+    std::string icon = IconFileName(AnsiTempFolder(), info.packageName, info.versionName);
     // An icon left by an earlier reading of the same name must not stand in for
     // this package's: write it afresh, and show no picture when there is none.
     // An earlier extraction may have left it read-only (the entry's attributes).

@@ -214,7 +214,7 @@ void CquomApkInstallerDlg::TakeCommandLineApk() {
         ShowTip(kMissingFileTip, false);
         return;
     }
-    const AnsiPathStatus status = AnsiPathFor(tail, &path);
+    const AnsiPathStatus status = names_.Resolve(tail, &path);
     if (status != AnsiPathStatus::kUsable) {
         apkFile.clear();
         ShowTip(NameProblemTip(status), false);

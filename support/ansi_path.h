@@ -21,3 +21,9 @@ AnsiPathStatus AnsiPathFor(const std::wstring& wide, std::string* ansi);
 // The running program's own full file name in UTF-16, whatever its length and
 // characters ("" when unknown).
 std::wstring ProgramFileWide();
+
+// The system's temporary folder, with its trailing backslash, by the same route:
+// GetTempPathA would put "?" for a user name the code page cannot spell. Where it has
+// no such form either, the system's own temporary folder (Windows\Temp). "" when
+// neither can be used.
+std::string AnsiTempFolder();

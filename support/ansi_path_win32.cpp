@@ -13,7 +13,17 @@ bool ToAnsi(const std::wstring& wide, std::string* ansi) {
     return SpellInCodePage(wide, GetACP(), ansi);
 }
 
+// Windows switches short names off per volume (often on data drives) and exFAT has
+// none: GetShortPathNameW then gives the long name. Wine always makes them, so the
+// tests ask for that answer with QUOM_SHORT_NAMES=none.
+bool VolumesKeepShortNames() {
+    char value[8] = {};
+    const DWORD length = GetEnvironmentVariableA("QUOM_SHORT_NAMES", value, sizeof value);
+    return !(length > 0 && length < sizeof value && std::string(value) == "none");
+}
+
 std::wstring ShortPath(const std::wstring& wide) {
+    if (!VolumesKeepShortNames()) return wide;
     DWORD length = GetShortPathNameW(wide.c_str(), nullptr, 0);
     if (length == 0) return std::wstring();
     std::vector<wchar_t> buffer(length + 1);
@@ -51,4 +61,33 @@ std::wstring ProgramFileWide() {
     DWORD length = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
     path.resize(length < path.size() ? length : 0);
     return path;
+}
+
+namespace {
+
+std::wstring WithSeparator(std::wstring folder) {
+    if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
+    return folder;
+}
+
+std::wstring SystemTempFolderWide() {
+    wchar_t windows[MAX_PATH + 1] = {};
+    const UINT length = GetSystemWindowsDirectoryW(windows, MAX_PATH + 1);
+    if (length == 0 || length > MAX_PATH) return std::wstring();
+    return WithSeparator(windows) + L"Temp\\";
+}
+
+}  // namespace
+
+std::string AnsiTempFolder() {
+    std::wstring temp(MAX_PATH + 1, L'\0');
+    const DWORD length = GetTempPathW(static_cast<DWORD>(temp.size()), &temp[0]);
+    temp.resize(length < temp.size() ? length : 0);
+    for (const std::wstring& folder : {temp, SystemTempFolderWide()}) {
+        std::string ansi;
+        if (folder.empty() || AnsiPathFor(folder, &ansi) != AnsiPathStatus::kUsable) continue;
+        if (ansi.empty() || ansi.back() != '\\') ansi += '\\';
+        return ansi;
+    }
+    return std::string();
 }

@@ -17,14 +17,14 @@ struct ArgvOwner {
 
 }  // namespace
 
-AnsiPathStatus ReadArguments(std::vector<std::string>* args, int* bad) {
+AnsiPathStatus ReadArguments(ReadableNames* names, std::vector<std::string>* args, int* bad) {
     args->clear();
     int count = 0;
     ArgvOwner owner{CommandLineToArgvW(GetCommandLineW(), &count)};
     if (!owner.argv) return AnsiPathStatus::kUsable;
     for (int i = 1; i < count; ++i) {
         std::string arg;
-        const AnsiPathStatus status = AnsiPathFor(owner.argv[i], &arg);
+        const AnsiPathStatus status = names->Resolve(owner.argv[i], &arg);
         if (status != AnsiPathStatus::kUsable) {
             *bad = i;
             return status;

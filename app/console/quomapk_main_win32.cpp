@@ -43,9 +43,10 @@ int RunProgram() {
     ConsoleOutput output;
     std::vector<std::string> args;
     int bad = 0;
-    const AnsiPathStatus names = ReadArguments(&args, &bad);
-    if (names != AnsiPathStatus::kUsable) {
-        output.Err("quomapk: 第 " + std::to_string(bad) + " 个参数：" + NameProblemTip(names) +
+    ReadableNames names;  // its stand-ins serve the whole run
+    const AnsiPathStatus argStatus = ReadArguments(&names, &args, &bad);
+    if (argStatus != AnsiPathStatus::kUsable) {
+        output.Err("quomapk: 第 " + std::to_string(bad) + " 个参数：" + NameProblemTip(argStatus) +
                    " (argument " + std::to_string(bad) +
                    " cannot be written in the ANSI code page, and has no short name)\n");
         return kStatusUsage;

@@ -3,19 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ansi_path.h"
 #include "scratch_folder.h"
 #include "win32_handle.h"
 
 namespace {
 
 const char kPrefix[] = "quomapk-";
-
-std::string TempFolder() {
-    char temp[MAX_PATH + 1] = {};
-    const DWORD length = GetTempPathA(sizeof temp, temp);
-    if (length == 0 || length >= sizeof temp) return std::string();
-    return std::string(temp, length);
-}
 
 // `folder` ends in a separator.
 void RemoveFolder(const std::string& folder) {
@@ -53,7 +47,7 @@ bool ProcessRuns(DWORD id) {
 }  // namespace
 
 void SweepScratchFolders(bool ours) {
-    const std::string temp = TempFolder();
+    const std::string temp = AnsiTempFolder();
     if (temp.empty()) return;
     const DWORD self = GetCurrentProcessId();
     WIN32_FIND_DATAA found;
@@ -72,7 +66,7 @@ void SweepScratchFolders(bool ours) {
 
 bool ScratchFolder::Make() {
     Clear();
-    const std::string temp = TempFolder();
+    const std::string temp = AnsiTempFolder();
     if (temp.empty()) return false;
     // Two folders of one process (the window's reading and an install) may be alive at
     // once: a name already taken is skipped.
