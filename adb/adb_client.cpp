@@ -216,7 +216,7 @@ struct Handle {
 // With its trailing backslash; a folder the code page cannot spell by its short name.
 std::string program_folder() {
     std::string path;
-    if (!AnsiPathFor(ProgramFileWide(), &path)) return "";
+    if (AnsiPathFor(ProgramFileWide(), &path) != AnsiPathStatus::kUsable) return "";
     return path.substr(0, path.find_last_of('\\') + 1);
 }
 

@@ -13,6 +13,7 @@
 #include "icon_file_name.h"
 #include "install_outcome.h"
 #include "main_window.h"
+#include "name_tips.h"
 #include "off_window.h"
 #include "outcome_tips.h"
 #include "shared_instance.h"
@@ -31,12 +32,6 @@ std::wstring DialogFilter(const wchar_t* pipes) {
         if (c == L'|') c = L'\0';
     }
     return filter;
-}
-
-std::string TempFolder() {
-    char folder[MAX_PATH + 1] = {};
-    DWORD length = GetTempPathA(sizeof folder, folder);
-    return length > 0 && length < sizeof folder ? std::string(folder, length) : std::string();
 }
 
 // The caption of the install button for an installState, or null to leave it.
@@ -98,8 +93,9 @@ void CquomApkInstallerDlg::OnDropFiles(HDROP drop) {
 
 void CquomApkInstallerDlg::MakeApkCurrent(const std::wstring& path) {
     std::string ansi;
-    if (!AnsiPathFor(path, &ansi)) {
-        ShowTip(kUnusableNameText, false);
+    const AnsiPathStatus status = names_.Resolve(path, &ansi);
+    if (status != AnsiPathStatus::kUsable) {
+        ShowTip(NameProblemTip(status), false);
         return;
     }
     MakeApkCurrent(ansi);
@@ -133,7 +129,7 @@ void ReadApk(ApkInfo& info, ReadingResult* result) {
     info.ReadBadging();
     TimelineMark("badging read");
     if (info.label.empty()) return;
-    std::string icon = IconFileName(TempFolder(), info.packageName, info.versionName);
+    std::string icon = IconFileName(AnsiTempFolder(), info.packageName, info.versionName);
     // An icon left by an earlier reading of the same name must not stand in for
     // this package's: write it afresh, and show no picture when there is none.
     // An earlier extraction may have left it read-only (the entry's attributes).

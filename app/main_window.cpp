@@ -158,8 +158,10 @@ void CquomApkInstallerDlg::OnSetBusy(int value) {
 }
 
 bool CquomApkInstallerDlg::OnOpenApk() {
-    // The later copy looked before it sent, but a job may have started since.
+    // The later copy looked before it sent, but a job may have started since. It is
+    // let go before the box: it waits for an answer only so long.
     if (g_sharedInstance.installing == 1) {
+        ReplyMessage(0);
         MessageBoxA(hwnd(), kBusyText, nullptr, MB_OK);
         return false;
     }

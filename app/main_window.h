@@ -18,6 +18,7 @@
 #include "dialog_base.h"
 #include "messages.h"
 #include "program_path.h"
+#include "readable_names.h"
 #include "skin.h"
 #include "win32_handle.h"
 
@@ -165,6 +166,9 @@ private:
     // The UI thread's own state of the APK reading (never touched by workers).
     bool reading_ = false;
     std::string pendingApk_;  // chosen while a reading ran
+    // Stand-ins of files named outside the code page on volumes without short names;
+    // kept while the window lives, since a reading or an install may still use one.
+    ReadableNames names_;
     bool reloadPending_ = false;
     bool reloadKeepsTip_ = false;
     bool readingKeepsTip_ = false;   // of the reading under way

@@ -10,11 +10,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "ansi_path.h"
 #include "bundle_kind.h"
 #include "command_line.h"
 #include "main_window.h"
+#include "name_tips.h"
+#include "scratch_folder.h"
 #include "shared_instance.h"
 #include "timeline.h"
 
@@ -25,6 +28,7 @@ namespace {
 
 const char kTooLongTip[] = "APK路径过长，无法打开";
 const char kMissingFileTip[] = "获取APK信息失败，请检查APK文件名是否含空格";
+const char kNoAnswerText[] = "已运行的quomAPK安装器没有响应，请在任务管理器中结束它后重试";
 // Held by a starting copy while it claims the first-copy role or hands its APK
 // over: copies started together take turns, and no two hand-overs overlap.
 const char kStartMutexName[] = "quomApkInstaller.Start";
@@ -33,7 +37,15 @@ const char kStartMutexName[] = "quomApkInstaller.Start";
 // the first copy's start-up search runs; an install takes far longer.
 constexpr DWORD kJobGraceMs = 8000;
 constexpr DWORD kJobPollMs = 100;
-constexpr UINT kSyncTimeoutMs = 10000;
+// How long a later copy waits for one answer of the first copy: a first copy that is
+// stuck, or stopped, must not hold every later copy for ever. Its handlers answer
+// in milliseconds; one that shows a box replies before it.
+constexpr UINT kAnswerLimitMs = 10000;
+constexpr UINT kAnswerFlags = SMTO_NORMAL | SMTO_ABORTIFHUNG;
+// How long a starting copy waits for its turn. A copy holding the lock gives up on
+// an unanswering first copy within about kAnswerLimitMs, and on a busy one after
+// the grace time; several copies opened together wait for each other in turn.
+constexpr DWORD kTurnLimitMs = 60000;
 
 // The command line after the program's name, quotes left in place, in UTF-16.
 std::wstring WideCommandLineTail() { return CommandLineTail(GetCommandLineW(), ProgramFileWide()); }
@@ -46,23 +58,30 @@ bool FileOpensForReading(const std::string& path) {
     return true;
 }
 
-// Owns the start mutex for its lifetime. A copy that died holding it leaves it
-// abandoned; the next owner goes on, since the shared block is checked anew.
+// Owns the start mutex for its lifetime, once its turn came. A copy that died holding
+// it leaves it abandoned; the next owner goes on, since the shared block is checked
+// anew. Without a mutex at all the copy goes on unguarded, as before.
 class StartLock {
 public:
     StartLock() : mutex_(CreateMutexA(nullptr, FALSE, kStartMutexName)) {
-        if (mutex_) WaitForSingleObject(mutex_, INFINITE);
+        if (!mutex_) return;
+        const DWORD waited = WaitForSingleObject(mutex_, kTurnLimitMs);
+        owned_ = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
     }
     ~StartLock() {
         if (!mutex_) return;
-        ReleaseMutex(mutex_);
+        if (owned_) ReleaseMutex(mutex_);
         CloseHandle(mutex_);
     }
     StartLock(const StartLock&) = delete;
     StartLock& operator=(const StartLock&) = delete;
 
+    // False when another starting copy kept the turn beyond the limit.
+    bool TurnCame() const { return !mutex_ || owned_; }
+
 private:
     HANDLE mutex_;
+    bool owned_ = false;
 };
 
 // The first copy's window, or null when none lives (never started, or died).
@@ -72,47 +91,68 @@ HWND LiveFirstWindow() {
     return GetPropA(window, kFirstCopyProperty) != nullptr ? window : nullptr;
 }
 
+enum class HandOver { kNothing, kSent, kBusy, kTooLong, kUnusableName, kNoAnswer, kFirstCopy };
+
 // Waits until the first copy's window handles messages and runs no job, for at
 // most the grace time. The round trip matters: a first copy still starting (it
 // may be starting the server, which takes seconds) has not begun its start-up
-// search yet, so the grace counts from the first answer.
-bool WaitUntilIdle(HWND first) {
+// search yet, so the grace counts from the first answer. kSent: idle.
+HandOver WaitUntilIdle(HWND first) {
     DWORD answeredAt = 0;
     for (bool answered = false;; answered = true) {
         DWORD_PTR ignored = 0;
-        SendMessageTimeoutA(first, WM_NULL, 0, 0, SMTO_NORMAL, kSyncTimeoutMs, &ignored);
-        if (g_sharedInstance.installing != 1) return true;
+        if (!SendMessageTimeoutA(first, WM_NULL, 0, 0, kAnswerFlags, kAnswerLimitMs, &ignored)) {
+            return HandOver::kNoAnswer;
+        }
+        if (g_sharedInstance.installing != 1) return HandOver::kSent;
         if (!answered) answeredAt = GetTickCount();
-        if (GetTickCount() - answeredAt >= kJobGraceMs) return false;
+        if (GetTickCount() - answeredAt >= kJobGraceMs) return HandOver::kBusy;
         Sleep(kJobPollMs);
     }
 }
-
-enum class HandOver { kNothing, kSent, kBusy, kTooLong, kUnusableName };
 
 // What a later copy does for its command-line tail: the tail turned into a name
 // the first copy's ANSI calls can open, or why it cannot be handed over.
 HandOver PrepareHandOver(std::string* path) {
     const std::wstring tail = WideCommandLineTail();
     if (tail.empty()) return HandOver::kNothing;
-    if (!AnsiPathFor(tail, path)) return HandOver::kUnusableName;
+    if (AnsiPathFor(tail, path) != AnsiPathStatus::kUsable) return HandOver::kUnusableName;
     // handedOverPath holds 259 characters: a longer path is refused here, never cut.
     if (path->size() >= sizeof g_sharedInstance.handedOverPath) return HandOver::kTooLong;
     return HandOver::kSent;
 }
 
-// Under the start lock: brings the first copy forward and hands it the path.
+// Under the start lock: brings the first copy forward and hands it the path. No
+// call here waits on the first copy without a limit (ShowWindow would).
 HandOver HandOverTo(HWND first, HandOver prepared, const std::string& path) {
-    ShowWindow(first, SW_SHOW);
+    ShowWindowAsync(first, SW_SHOW);
     SetActiveWindow(first);
     SetForegroundWindow(first);
-    if (!WaitUntilIdle(first)) return HandOver::kBusy;
+    const HandOver idle = WaitUntilIdle(first);
+    if (idle != HandOver::kSent) return idle;
     if (prepared != HandOver::kSent) return prepared;
     memset(g_sharedInstance.handedOverPath, 0, sizeof g_sharedInstance.handedOverPath);
     memcpy(g_sharedInstance.handedOverPath, path.data(), path.size());
     // The first copy reads the path while we wait; it re-checks for a job itself.
-    SendMessageA(first, UM_OPEN_APK, 0, 0);
+    DWORD_PTR ignored = 0;
+    if (!SendMessageTimeoutA(first, UM_OPEN_APK, 0, 0, kAnswerFlags, kAnswerLimitMs, &ignored)) {
+        return HandOver::kNoAnswer;
+    }
     return HandOver::kSent;
+}
+
+// Under the start lock: claims the first-copy role for `self` when no first copy
+// lives, else hands over to it (*first).
+HandOver TakeTurn(HWND self, HandOver prepared, const std::string& path, HWND* first) {
+    StartLock lock;
+    if (!lock.TurnCame()) return HandOver::kNoAnswer;
+    *first = LiveFirstWindow();
+    if (*first == nullptr) {
+        SetPropA(self, kFirstCopyProperty, reinterpret_cast<HANDLE>(1));
+        g_sharedInstance.mainWindow = self;
+        return HandOver::kFirstCopy;
+    }
+    return HandOverTo(*first, prepared, path);
 }
 
 void SayWhyNotHandedOver(HWND first, HandOver outcome) {
@@ -123,8 +163,13 @@ void SayWhyNotHandedOver(HWND first, HandOver outcome) {
         case HandOver::kTooLong:
             MessageBoxA(first, kTooLongTip, ProgramName().c_str(), MB_OK | MB_ICONWARNING);
             break;
+        case HandOver::kNoAnswer:
+            // No owner: a box owned by a window that does not answer would wait on it.
+            MessageBoxA(nullptr, kNoAnswerText, ProgramName().c_str(), MB_OK | MB_ICONWARNING);
+            break;
         case HandOver::kUnusableName:
-            MessageBoxA(first, kUnusableNameText, ProgramName().c_str(), MB_OK | MB_ICONWARNING);
+            MessageBoxA(first, NameProblemTip(AnsiPathStatus::kUnspellable), ProgramName().c_str(),
+                        MB_OK | MB_ICONWARNING);
             break;
         default:
             break;
@@ -138,17 +183,8 @@ bool CquomApkInstallerDlg::CheckSingleInstance() {
     std::string path;
     const HandOver prepared = PrepareHandOver(&path);
     HWND first = nullptr;
-    HandOver outcome = HandOver::kNothing;
-    {
-        StartLock lock;
-        first = LiveFirstWindow();
-        if (first == nullptr) {
-            SetPropA(hwnd(), kFirstCopyProperty, reinterpret_cast<HANDLE>(1));
-            g_sharedInstance.mainWindow = hwnd();
-            return true;
-        }
-        outcome = HandOverTo(first, prepared, path);
-    }
+    const HandOver outcome = TakeTurn(hwnd(), prepared, path, &first);
+    if (outcome == HandOver::kFirstCopy) return true;
     SayWhyNotHandedOver(first, outcome);
     ExitProcess(0);
     return false;
@@ -161,7 +197,7 @@ void CquomApkInstallerDlg::StartEarlyReading() {
     if (LiveFirstWindow() != nullptr) return;
     const std::wstring tail = WideCommandLineTail();
     std::string path;
-    if (tail.empty() || !AnsiPathFor(tail, &path)) return;
+    if (tail.empty() || AnsiPathFor(tail, &path) != AnsiPathStatus::kUsable) return;
     if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;
     // A bundle's base APK must first be taken out of it; that reading stays as it is.
     if (BundleKindOfFile(path) != BundleKind::kNone) return;
@@ -178,9 +214,10 @@ void CquomApkInstallerDlg::TakeCommandLineApk() {
         ShowTip(kMissingFileTip, false);
         return;
     }
-    if (!AnsiPathFor(tail, &path)) {
+    const AnsiPathStatus status = names_.Resolve(tail, &path);
+    if (status != AnsiPathStatus::kUsable) {
         apkFile.clear();
-        ShowTip(kUnusableNameText, false);
+        ShowTip(NameProblemTip(status), false);
         return;
     }
     apkFile = path;
@@ -212,6 +249,8 @@ bool CquomApkInstallerDlg::CheckTools() {
 BOOL CquomApkInstallerDlg::OnInitDialog() {
     TimelineMark("init");
     CheckSingleInstance();
+    // What copies that were killed left in the temporary folder, off the window's thread.
+    std::thread(SweepScratchFolders, false).detach();
 
     static ULONG_PTR gdiplusToken = 0;
     Gdiplus::GdiplusStartupInput input;

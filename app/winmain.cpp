@@ -5,6 +5,7 @@
 #include <string>
 
 #include "main_window.h"
+#include "scratch_folder.h"
 #include "timeline.h"
 
 class CquomApkInstallerApp {
@@ -45,6 +46,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     TimelineMark("start");
     CquomApkInstallerApp app;
     int code = app.InitInstance();
-    // Workers are not waited for: they end with the process.
+    // Workers are not waited for: they end with the process. The window's objects are
+    // never destroyed, so the folders they held are removed here.
+    SweepScratchFolders(true);
     ExitProcess(static_cast<UINT>(code));
 }

@@ -7,13 +7,14 @@
 std::string ProgramFile() {
     // A folder whose name the code page cannot spell is reached through its short name.
     std::string path;
-    if (!AnsiPathFor(ProgramFileWide(), &path) || path.size() >= MAX_PATH) return "";
+    if (AnsiPathFor(ProgramFileWide(), &path) != AnsiPathStatus::kUsable) return "";
+    if (path.size() >= MAX_PATH) return "";
     return path;
 }
 
 const char* ProgramPlaceProblem() {
     std::string path;
-    if (!AnsiPathFor(ProgramFileWide(), &path)) {
+    if (AnsiPathFor(ProgramFileWide(), &path) != AnsiPathStatus::kUsable) {
         return "安装器所在文件夹的名称含有系统无法识别的字符，请把安装器放到名称只含中英文的文件夹"
                "中";
     }

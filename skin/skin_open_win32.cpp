@@ -23,7 +23,8 @@ bool IsAbsolute(const std::string& path) {
 std::string BesideProgram(const std::string& name) {
     if (IsAbsolute(name)) return name;
     std::string folder;
-    if (!AnsiPathFor(ProgramFileWide(), &folder) || folder.size() >= MAX_PATH) return name;
+    if (AnsiPathFor(ProgramFileWide(), &folder) != AnsiPathStatus::kUsable) return name;
+    if (folder.size() >= MAX_PATH) return name;
     const size_t slash = folder.find_last_of("\\/");
     folder.resize(slash == std::string::npos ? 0 : slash + 1);
     return folder + name;

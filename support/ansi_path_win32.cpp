@@ -4,30 +4,26 @@
 
 #include <vector>
 
-const char kUnusableNameText[] = "文件名含有系统无法识别的字符，无法打开，请将文件改名后重试";
+#include "code_page_win32.h"
 
 namespace {
 
 // False when a character has no form in the ANSI code page (no best-fit guesses).
 bool ToAnsi(const std::wstring& wide, std::string* ansi) {
-    if (wide.empty()) {
-        ansi->clear();
-        return true;
-    }
-    const int wideLength = static_cast<int>(wide.size());
-    BOOL lost = FALSE;
-    int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wideLength, nullptr,
-                                     0, nullptr, &lost);
-    if (length <= 0 || lost) return false;
-    std::string text(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wideLength, &text[0], length,
-                        nullptr, &lost);
-    if (lost) return false;
-    *ansi = text;
-    return true;
+    return SpellInCodePage(wide, GetACP(), ansi);
+}
+
+// Windows switches short names off per volume (often on data drives) and exFAT has
+// none: GetShortPathNameW then gives the long name. Wine always makes them, so the
+// tests ask for that answer with QUOM_SHORT_NAMES=none.
+bool VolumesKeepShortNames() {
+    char value[8] = {};
+    const DWORD length = GetEnvironmentVariableA("QUOM_SHORT_NAMES", value, sizeof value);
+    return !(length > 0 && length < sizeof value && std::string(value) == "none");
 }
 
 std::wstring ShortPath(const std::wstring& wide) {
+    if (!VolumesKeepShortNames()) return wide;
     DWORD length = GetShortPathNameW(wide.c_str(), nullptr, 0);
     if (length == 0) return std::wstring();
     std::vector<wchar_t> buffer(length + 1);
@@ -45,18 +41,18 @@ bool ShortFolderAndName(const std::wstring& wide, std::string* ansi) {
     std::string name;
     if (!ToAnsi(wide.substr(slash), &name)) return false;
     std::string folder;
-    if (!AnsiPathFor(wide.substr(0, slash), &folder)) return false;
+    if (AnsiPathFor(wide.substr(0, slash), &folder) != AnsiPathStatus::kUsable) return false;
     *ansi = folder + name;
     return true;
 }
 
 }  // namespace
 
-bool AnsiPathFor(const std::wstring& wide, std::string* ansi) {
-    if (ToAnsi(wide, ansi)) return true;
+AnsiPathStatus AnsiPathFor(const std::wstring& wide, std::string* ansi) {
+    if (ToAnsi(wide, ansi)) return AnsiPathStatus::kUsable;
     const std::wstring shortName = ShortPath(wide);
-    if (!shortName.empty()) return ToAnsi(shortName, ansi);
-    return ShortFolderAndName(wide, ansi);
+    const bool spelt = shortName.empty() ? ShortFolderAndName(wide, ansi) : ToAnsi(shortName, ansi);
+    return spelt ? AnsiPathStatus::kUsable : AnsiPathStatus::kUnspellable;
 }
 
 std::wstring ProgramFileWide() {
@@ -65,4 +61,33 @@ std::wstring ProgramFileWide() {
     DWORD length = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
     path.resize(length < path.size() ? length : 0);
     return path;
+}
+
+namespace {
+
+std::wstring WithSeparator(std::wstring folder) {
+    if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
+    return folder;
+}
+
+std::wstring SystemTempFolderWide() {
+    wchar_t windows[MAX_PATH + 1] = {};
+    const UINT length = GetSystemWindowsDirectoryW(windows, MAX_PATH + 1);
+    if (length == 0 || length > MAX_PATH) return std::wstring();
+    return WithSeparator(windows) + L"Temp\\";
+}
+
+}  // namespace
+
+std::string AnsiTempFolder() {
+    std::wstring temp(MAX_PATH + 1, L'\0');
+    const DWORD length = GetTempPathW(static_cast<DWORD>(temp.size()), &temp[0]);
+    temp.resize(length < temp.size() ? length : 0);
+    for (const std::wstring& folder : {temp, SystemTempFolderWide()}) {
+        std::string ansi;
+        if (folder.empty() || AnsiPathFor(folder, &ansi) != AnsiPathStatus::kUsable) continue;
+        if (ansi.empty() || ansi.back() != '\\') ansi += '\\';
+        return ansi;
+    }
+    return std::string();
 }

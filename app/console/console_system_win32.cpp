@@ -17,20 +17,21 @@ struct ArgvOwner {
 
 }  // namespace
 
-bool ReadArguments(std::vector<std::string>* args, int* bad) {
+AnsiPathStatus ReadArguments(ReadableNames* names, std::vector<std::string>* args, int* bad) {
     args->clear();
     int count = 0;
     ArgvOwner owner{CommandLineToArgvW(GetCommandLineW(), &count)};
-    if (!owner.argv) return true;
+    if (!owner.argv) return AnsiPathStatus::kUsable;
     for (int i = 1; i < count; ++i) {
         std::string arg;
-        if (!AnsiPathFor(owner.argv[i], &arg)) {
+        const AnsiPathStatus status = names->Resolve(owner.argv[i], &arg);
+        if (status != AnsiPathStatus::kUsable) {
             *bad = i;
-            return false;
+            return status;
         }
         args->push_back(arg);
     }
-    return true;
+    return AnsiPathStatus::kUsable;
 }
 
 bool FileReadable(const std::string& path) {

@@ -9,6 +9,8 @@
 #include "console_status.h"
 #include "console_system_win32.h"
 #include "console_verbs.h"
+#include "name_tips.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -41,14 +43,15 @@ int Run(const std::vector<std::string>& args, ConsoleOutput& output) {
     return kStatusUsage;
 }
 
-}  // namespace
-
-int main() {
+// Everything the program does but its final sweep.
+int RunProgram() {
     ConsoleOutput output;
     std::vector<std::string> args;
     int bad = 0;
-    if (!ReadArguments(&args, &bad)) {
-        output.Err("quomapk: 第 " + std::to_string(bad) + " 个参数：" + kUnusableNameText +
+    ReadableNames names;  // its stand-ins serve the whole run
+    const AnsiPathStatus argStatus = ReadArguments(&names, &args, &bad);
+    if (argStatus != AnsiPathStatus::kUsable) {
+        output.Err("quomapk: 第 " + std::to_string(bad) + " 个参数：" + NameProblemTip(argStatus) +
                    " (argument " + std::to_string(bad) +
                    " cannot be written in the ANSI code page, and has no short name)\n");
         return kStatusUsage;
@@ -61,5 +64,15 @@ int main() {
     int status = Run(args, output);
     // A report that could not be written (a full disk, a closed pipe) is no success.
     if (status == kStatusOk && !output.ok()) status = kStatusFailed;
+    return status;
+}
+
+}  // namespace
+
+int main() {
+    const int status = RunProgram();
+    // A bundle's folders go with their owners; this also takes those of runs that were
+    // killed (Ctrl+C during a long install).
+    SweepScratchFolders(true);
     return status;
 }

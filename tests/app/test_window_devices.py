@@ -33,6 +33,21 @@ class PhonesComeAndGo(unittest.TestCase):
     def device_change(self, event):
         return self.hands.device_change(event)
 
+    def test_apk_handed_over_during_a_phone_search_is_taken(self):
+        self.world.connect(self.phone)
+        # Every shell command takes 15 s: the start-up search outlasts a later copy's
+        # grace for a job (8 s), which a search must not use.
+        self.phone.set_faults(command_ms=15000)
+        app = self.display.start(self.folder, env=self.env)
+        app.wait_trace("StaDev2Install", "SetText", "查找设备中")
+        app.window()
+        later = self.display.start(self.folder, args=[windows_path(APK)], env=self.env)
+        self.assertEqual(later.process.wait(timeout=60), 0)
+        self.assertEqual(road.last(app, "StaDev2Install", "SetText"), "查找设备中")
+        self.phone.clear_faults()
+        app.wait_trace("StaName", "SetText", "Appium Settings", timeout=120)
+        app.wait_trace("StaDev2Install", "SetText", "Pixel 7", timeout=120)
+
     def test_plugging_in_and_out(self):
         app = self.display.start(self.folder, args=[windows_path(APK)], env=self.env)
         app.wait_trace("ListPermission", "EndUpdate")

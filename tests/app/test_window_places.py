@@ -3,6 +3,7 @@ Chinese characters (the command lines it builds are read from Wine's process tra
 which shows them as Windows would hand them over), with file names the ANSI code
 page cannot spell, several copies started at once, a first copy that died, and a
 folder too deep."""
+import glob
 import os
 import re
 import shutil
@@ -145,6 +146,15 @@ class ProgramPlaces(unittest.TestCase):
         self.assertEqual(len(short), 1, lines)
         self.assertTrue(short[0].isascii() and "~" in short[0], short[0])
         self.assertEqual(len([line for line in lines if '\\aapt.exe" d badging "' in line]), 1)
+
+    def test_file_outside_the_code_page_without_a_short_name_is_read_through_a_stand_in(self):
+        # As on a volume that keeps no short names (exFAT, a USB stick, 8.3 switched off).
+        env = dict(self.world.env(), QUOM_SHORT_NAMES="none")
+        app = self.start(windows_path(self.apk(ODD_NAME, folder="\U0001F642下载")), env=env)
+        app.wait_trace("StaName", "SetText", "Appium Settings", timeout=90)
+        app.click("Btn_MainClose")
+        self.assertEqual(app.process.wait(timeout=60), 0)
+        self.assertEqual(glob.glob(os.path.join(road.wine_temp_folder(), "quomapk-*")), [])
 
     def test_missing_file_outside_the_code_page_gets_the_missing_file_tip(self):
         app = self.start(windows_path(os.path.join(self.scratch, ODD_NAME)))

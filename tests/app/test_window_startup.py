@@ -1,20 +1,35 @@
 """The real program under Wine and Xvfb: start-up, single instance, about box, keys."""
+import glob
 import os
+import shutil
+import signal
+import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "harness"))
+sys.path.insert(0, os.path.join(HERE, "..", "apk"))
 
-from window_driver import Display, ProgramFolder, SOURCE, windows_path  # noqa: E402
+import bundles  # noqa: E402
+import road  # noqa: E402
+from window_driver import WIN_BUILD, WINE_RUN, Display, ProgramFolder, SOURCE, windows_path  # noqa: E402
 from world import AdbWorld  # noqa: E402
 
 APK = os.path.join(os.environ.get("QUOM_THIRD_PARTY", os.path.join(SOURCE, "build", "third_party")),
                    "io.appium.settings", "package", "apks", "settings_apk-debug.apk")
 SHOTS = os.path.join(os.environ.get("QUOM_BUILD_DIR", os.path.join(SOURCE, "build", "win")),
                      "screenshots")
+
+
+def end_process(pid):
+    try:
+        os.kill(pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
 
 
 class WindowStartup(unittest.TestCase):
@@ -91,6 +106,23 @@ class WindowStartup(unittest.TestCase):
         self.assertEqual(len(self.display.settled_windows()), 1)
         self.assertIsNone(first.process.poll())
 
+    def test_second_copy_of_a_first_copy_that_does_not_answer_says_so_and_ends(self):
+        first = self.start()
+        first.wait_trace("StaDev2Install", "SetText", "无匹配设备")
+        window = first.window()
+        # A stopped process answers nothing, as a stuck window does.
+        pid = int(self.display.xdotool("getwindowpid", window).strip())
+        os.kill(pid, signal.SIGSTOP)
+        self.addCleanup(end_process, pid)
+        started = time.time()
+        second = self.start(windows_path(APK))
+        hands = road.Hands(self.display, self.world.env(), self.folder)
+        text = hands.answer_box("quomApkInstaller", "ok")
+        self.assertEqual(text, "已运行的quomAPK安装器没有响应，请在任务管理器中结束它后重试")
+        self.assertEqual(second.process.wait(timeout=30), 0)
+        # Ten seconds for the answer, the rest for Wine.
+        self.assertLess(time.time() - started, 30)
+
     def test_second_copy_without_argument_only_brings_first_forward(self):
         first = self.start()
         first.wait_trace("StaDev2Install", "SetText", "查找设备中")
@@ -111,6 +143,45 @@ class WindowStartup(unittest.TestCase):
             time.sleep(1)
             self.assertEqual(app.values("StaDev2Install", "SetText"), [])
             app.kill()
+
+    def test_scratch_folders_go_when_the_window_closes_and_dead_ones_at_a_start(self):
+        temp = road.wine_temp_folder()
+
+        def scratch_folders():
+            return sorted(glob.glob(os.path.join(temp, "quomapk-*")))
+
+        def plant_dead_folder():
+            # Far above any process id Wine hands out: its owner runs no more.
+            folder = os.path.join(temp, "quomapk-4000000-1-0")
+            os.makedirs(folder, exist_ok=True)
+            with open(os.path.join(folder, "base.apk"), "wb") as f:
+                f.write(b"left behind")
+            return folder
+
+        scratch = tempfile.mkdtemp(prefix="quom-sweep-")
+        self.addCleanup(shutil.rmtree, scratch, True)
+        apkm = bundles.apkm(os.path.join(scratch, "Appium.apkm"), "io.appium.settings", 192, APK,
+                            {})
+        dead = plant_dead_folder()
+        app = self.start(windows_path(apkm))
+        app.wait_trace("StaName", "SetText", "Appium Settings", timeout=90)
+        road.wait_until(lambda: not os.path.exists(dead), what="the dead folder swept")
+        # The window's own folder holds the base APK it shows.
+        shown = scratch_folders()
+        self.assertEqual(len(shown), 1, shown)
+        self.assertTrue(os.path.isfile(os.path.join(shown[0], "base.apk")))
+
+        # Another program's sweep leaves the folder of a live one alone.
+        dead = plant_dead_folder()
+        quomapk = os.path.join(WIN_BUILD, "app", "quomapk.exe")
+        subprocess.run([WINE_RUN, quomapk, "--help"], env=self.world.env(),
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+        self.assertFalse(os.path.exists(dead))
+        self.assertEqual(scratch_folders(), shown)
+
+        app.click("Btn_MainClose")
+        self.assertEqual(app.process.wait(timeout=60), 0)
+        self.assertEqual(scratch_folders(), [])
 
     def _all_windows(self):
         out = self.display.xdotool("search", "--onlyvisible", "--name", ".*", check=False)

@@ -5,6 +5,7 @@ Plain output is GBK (the ANSI code page) when redirected, JSON is UTF-8. Wine ha
 back only the low byte of an exit status, so install outcome codes (1001 and up)
 are compared as code & 0xFF.
 """
+import glob
 import json
 import os
 import shutil
@@ -23,6 +24,7 @@ sys.path.insert(0, os.path.join(SOURCE, "tests", "harness"))
 sys.path.insert(0, os.path.join(SOURCE, "tests", "app"))
 
 from crafted_apk import craft  # noqa: E402
+from road import wine_temp_folder  # noqa: E402
 from world import AdbWorld  # noqa: E402
 
 WIN_BUILD = os.environ.get("QUOM_BUILD_DIR") or os.path.join(SOURCE, "build", "win")
@@ -471,6 +473,27 @@ class Install(Scratch):
         self.assertEqual(pushed[-1], "推送 100%：2.93MB / 2.93MB")
         self.assertEqual(self.installed(self.modern)["versionCode"], 192)
         self.assertIsNone(self.installed(self.vendor))
+
+    def test_a_name_outside_the_code_page_without_a_short_name_is_read_and_installed(self):
+        # As on a volume that keeps no short names (exFAT, a USB stick, 8.3 switched off).
+        env = dict(self.env, QUOM_SHORT_NAMES="none")
+        folder = self.path("\U0001F642 下载")
+        os.mkdir(folder)
+        apk = os.path.join(folder, "\U0001F642 设置.apk")
+        shutil.copy(APK, apk)
+        scratch = os.path.join(wine_temp_folder(), "quomapk-*")
+
+        run = quomapk("info", windows_path(apk), "--aapt", windows_path(AAPT), env=env)
+        self.assertEqual(run.status, 0, run.err)
+        self.assertIn("名称：Appium Settings", run.lines())
+        self.assertEqual(glob.glob(scratch), [])
+
+        run = quomapk("install", windows_path(apk), "--serial", self.modern.serial, env=env)
+        self.assertEqual(run.status, 0, run.err)
+        self.assertEqual(self.installed(self.modern)["versionCode"], 192)
+        self.assertEqual(glob.glob(scratch), [])
+        # The user's file is where it was.
+        self.assertTrue(os.path.isfile(apk))
 
     def test_all_installs_on_every_phone_in_list_order(self):
         run = self.install(self.apk, "--all")
