@@ -1,5 +1,6 @@
 """Shared pieces of the phone tests: the harness, APK fixtures, a raw sync client."""
 import os
+import shutil
 import socket
 import struct
 import subprocess
@@ -20,29 +21,53 @@ REAL_APK = os.path.join(REPO, "build", "third_party", "io.appium.settings", "pac
 MANIFEST = """<?xml version="1.0" encoding="utf-8"?>
 <manifest xmlns:android="http://schemas.android.com/apk/res/android"
     package="{package}" android:versionCode="{code}" android:versionName="{name}">
-    <uses-sdk android:minSdkVersion="{min_sdk}" android:targetSdkVersion="19"/>
-    <application android:label="@string/app_name"/>
+    <uses-sdk android:minSdkVersion="{min_sdk}" android:targetSdkVersion="{target_sdk}"/>
+    <application android:label="@string/app_name"{flags}/>
 </manifest>
 """
 _made = {}
 _scratch = tempfile.mkdtemp(prefix="quom-phone-fixtures-")
 
 
-def fixture_apk(package="com.example.fixture", code=12, name="1.2", min_sdk=9):
-    """A tiny unsigned APK packaged by Debian's aapt, made once per test run."""
-    key = (package, code, name, min_sdk)
+def fixture_apk(package="com.example.fixture", code=12, name="1.2", min_sdk=9, target_sdk=19,
+                debuggable=False, test_only=False, signer=None):
+    """A tiny APK packaged by Debian's aapt, made once per test run; unsigned, or signed
+    by the key named `signer` (one key per name and run)."""
+    key = (package, code, name, min_sdk, target_sdk, debuggable, test_only, signer)
     if key in _made:
         return _made[key]
-    folder = os.path.join(_scratch, "%s-%d-%d" % (package, code, min_sdk))
+    if signer:
+        unsigned = fixture_apk(package, code, name, min_sdk, target_sdk, debuggable, test_only)
+        _made[key] = _signed(unsigned, signer)
+        return _made[key]
+    flags = (' android:debuggable="true"' if debuggable else "") + (
+        ' android:testOnly="true"' if test_only else "")
+    folder = os.path.join(_scratch, "apk-%d" % len(_made))
     os.makedirs(os.path.join(folder, "res", "values"))
     with open(os.path.join(folder, "AndroidManifest.xml"), "w") as handle:
-        handle.write(MANIFEST.format(package=package, code=code, name=name, min_sdk=min_sdk))
+        handle.write(MANIFEST.format(package=package, code=code, name=name, min_sdk=min_sdk,
+                                     target_sdk=target_sdk, flags=flags))
     with open(os.path.join(folder, "res", "values", "strings.xml"), "w") as handle:
         handle.write('<resources><string name="app_name">Fixture</string></resources>\n')
     out = os.path.join(folder, "app.apk")
     subprocess.run(["aapt", "package", "-f", "-M", "AndroidManifest.xml", "-S", "res",
                     "-I", FRAMEWORK, "-F", out], cwd=folder, check=True, capture_output=True)
     _made[key] = out
+    return out
+
+
+def _signed(unsigned, signer):
+    """A v1-signed copy of the APK (JDK's keytool and jarsigner)."""
+    keystore = os.path.join(_scratch, "%s.jks" % signer)
+    if not os.path.exists(keystore):
+        subprocess.run(["keytool", "-genkeypair", "-keystore", keystore, "-storepass", "fixture",
+                        "-keypass", "fixture", "-alias", "key", "-keyalg", "RSA", "-keysize",
+                        "2048", "-validity", "3650", "-dname", "CN=" + signer],
+                       check=True, capture_output=True)
+    out = unsigned[:-len(".apk")] + "-" + signer + ".apk"
+    shutil.copyfile(unsigned, out)
+    subprocess.run(["jarsigner", "-keystore", keystore, "-storepass", "fixture", out, "key"],
+                   check=True, capture_output=True)
     return out
 
 

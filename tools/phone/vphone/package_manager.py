@@ -1,5 +1,6 @@
 """The phone's `pm`: install, uninstall, install location, package queries."""
 import os
+import shutil
 import time
 
 from . import apk
@@ -49,7 +50,7 @@ class PackageManager:
 
     def set_location(self, args):
         if len(args) != 1 or args[0] not in ("0", "1", "2"):
-            if self.personality.name == "modern":
+            if self.personality.shell_pm:
                 return "Error: install location has to be a number.\n"
             return "Error: install location has to be a number.\n" + self.personality.usage()
         with self.state.lock:
@@ -71,14 +72,42 @@ class PackageManager:
         return ""
 
     def uninstall(self, args):
-        names = [a for a in args if not a.startswith("-")]
+        # pm uninstall [-k] [--user N] PACKAGE
+        keep, names, index = False, [], 0
+        while index < len(args):
+            if args[index] == "-k":
+                keep = True
+            elif args[index] == "--user":
+                index += 1
+            elif not args[index].startswith("-"):
+                names.append(args[index])
+            index += 1
         if not names:
             return self.personality.usage()
+        name = names[0]
         with self.state.lock:
-            if self.state.packages.pop(names[0], None) is None:
+            removed = self.state.packages.pop(name, None)
+            if removed is None:
                 return self.personality.uninstall_failed()
+            if keep:
+                # Android keeps the data and the signing record: a later install must
+                # match the signer and may not go below the version that owned the data.
+                self.state.kept[name] = {"versionCode": removed["versionCode"],
+                                         "signer": removed.get("signer")}
+            else:
+                self.state.kept.pop(name, None)
+                self._remove_data(name)
             self.state.save()
         return "Success\n"
+
+    def _data_folder(self, package):
+        return self.phone.storage.host_path("/data/data/" + package)
+
+    def _remove_data(self, package):
+        try:
+            shutil.rmtree(self._data_folder(package))
+        except (OSError, ValueError):
+            pass
 
     # -- install ------------------------------------------------------------
     def _parse_install(self, args):
@@ -133,15 +162,14 @@ class PackageManager:
             return personality.failure(personality.not_apk_code)
         if faults.check_signature and not apk.is_signed(host):
             return personality.failure("INSTALL_PARSE_FAILED_NO_CERTIFICATES")
-        if info.min_sdk > personality.sdk:
-            return personality.failure("INSTALL_FAILED_OLDER_SDK", min_sdk=info.min_sdk)
-        refusal = self._refuse_update(options, info, faults)
+        signer = apk.signer(host)
+        refusal = self._refuse(options, info, signer, faults)
         if refusal:
             return refusal
         size = os.path.getsize(host)
         if not self.phone.has_room_for(size):
             return personality.failure("INSTALL_FAILED_INSUFFICIENT_STORAGE")
-        self._record(options, info, size)
+        self._record(options, info, size, signer)
         return "Success\n"
 
     def _injected(self, code, info):
@@ -158,18 +186,43 @@ class PackageManager:
                      "old_code": self.state.packages.get(info.package, {}).get("versionCode", 0)}
         return self.personality.failure(code, **facts)
 
-    def _refuse_update(self, options, info, faults):
-        old = self.state.packages.get(info.package)
+    def _refuse(self, options, info, signer, faults):
+        """The package manager's refusal of a readable APK, or None."""
+        personality = self.personality
+        if info.min_sdk > personality.sdk:
+            return personality.failure("INSTALL_FAILED_OLDER_SDK", min_sdk=info.min_sdk)
+        if (info.target_sdk < personality.min_target_sdk
+                and "--bypass-low-target-sdk-block" not in options):
+            return personality.failure("INSTALL_FAILED_DEPRECATED_SDK_VERSION",
+                                       target_sdk=info.target_sdk)
+        if info.test_only and "-t" not in options:
+            return personality.failure("INSTALL_FAILED_TEST_ONLY")
+        return self._refuse_update(options, info, signer, faults)
+
+    def _refuse_update(self, options, info, signer, faults):
+        installed = self.state.packages.get(info.package)
+        # What `pm uninstall -k` left stands for the installed package in the checks of
+        # signer and version, as the kept data still belongs to it.
+        old = installed or self.state.kept.get(info.package)
         if old is None:
             return None
         personality = self.personality
-        if info.package in faults.foreign_signers or old.get("foreign"):
-            if personality.name == "modern":
+        if installed and (info.package in faults.foreign_signers or old.get("foreign")):
+            if personality.shell_pm:
                 return personality.failure("INSTALL_FAILED_UPDATE_INCOMPATIBLE", package=info.package)
             return personality.failure("INSTALL_FAILED_ALREADY_EXISTS")
-        if "-r" not in options and not personality.replace_is_default:
+        if installed and "-r" not in options and not personality.replace_is_default:
             return personality.failure("INSTALL_FAILED_ALREADY_EXISTS", package=info.package)
-        if (personality.checks_downgrade and "-d" not in options
+        # Unsigned APKs (which only a phone without --check-signature takes) prove nothing.
+        if signer and old.get("signer") and signer != old["signer"]:
+            if personality.shell_pm:
+                return personality.failure("INSTALL_FAILED_UPDATE_INCOMPATIBLE/certificates",
+                                           package=info.package)
+            # Android 4 compared certificates while replacing, under a parser's code.
+            return personality.failure("INSTALL_PARSE_FAILED_INCONSISTENT_CERTIFICATES")
+        downgrade_allowed = "-d" in options and (
+            info.debuggable or not personality.downgrade_needs_debuggable)
+        if (personality.checks_downgrade and not downgrade_allowed
                 and info.version_code < old["versionCode"]):
             return personality.failure("INSTALL_FAILED_VERSION_DOWNGRADE",
                                        new_code=info.version_code, old_code=old["versionCode"])
@@ -182,7 +235,7 @@ class PackageManager:
             return "internal"
         return "external" if self.state.install_location == 2 else "internal"
 
-    def _record(self, options, info, size):
+    def _record(self, options, info, size, signer):
         with self.state.lock:
             self.state.packages[info.package] = {
                 "versionCode": info.version_code,
@@ -192,7 +245,15 @@ class PackageManager:
                 "location": self._location(options),
                 "size": size,
                 "options": options,
+                "signer": signer,
+                "debuggable": info.debuggable,
+                "testOnly": info.test_only,
             }
+            self.state.kept.pop(info.package, None)
+            try:
+                os.makedirs(self._data_folder(info.package), exist_ok=True)
+            except (OSError, ValueError):
+                pass
             self.state.save()
 
     # -- install sessions (several APKs of one application) -----------------
@@ -244,7 +305,7 @@ class PackageManager:
         size = os.path.getsize(host)
         # Read now: the client may remove the pushed file before it commits.
         session["apks"].append({"name": name, "info": info, "size": size, "host": host,
-                                "signed": apk.is_signed(host)})
+                                "signed": apk.is_signed(host), "signer": apk.signer(host)})
         self.state.note("session", "wrote %s %s (%d bytes)" % (words[0], name, size))
         return "Success: streamed %d bytes\n" % size
 
@@ -302,15 +363,14 @@ class PackageManager:
                                      % (other.version_code, a["name"], info.version_code))
         if faults.check_signature and not all(a["signed"] for a in apks):
             return personality.failure("INSTALL_PARSE_FAILED_NO_CERTIFICATES")
-        if info.min_sdk > personality.sdk:
-            return personality.failure("INSTALL_FAILED_OLDER_SDK", min_sdk=info.min_sdk)
-        refusal = self._refuse_update(session["options"], info, faults)
+        signer = base[0]["signer"]
+        refusal = self._refuse(session["options"], info, signer, faults)
         if refusal:
             return refusal
         size = sum(a["size"] for a in apks)
         if not self.phone.has_room_for(size):
             return personality.failure("INSTALL_FAILED_INSUFFICIENT_STORAGE")
-        self._record(session["options"], info, size)
+        self._record(session["options"], info, size, signer)
         with self.state.lock:
             self.state.packages[info.package]["splits"] = sorted(
                 a["info"].split for a in apks if a["info"].split)

@@ -54,6 +54,9 @@ MODERN_DETAILS = {
         "/data/app/vmdl{session}.tmp/base.apk",
     "INSTALL_FAILED_UPDATE_INCOMPATIBLE":
         "Existing package {package} signatures do not match newer version; ignoring!",
+    # The same code from the check of an update against the installed package's certificates.
+    "INSTALL_FAILED_UPDATE_INCOMPATIBLE/certificates":
+        "Package {package} signatures do not match previously installed version; ignoring!",
     "INSTALL_FAILED_VERSION_DOWNGRADE":
         "Downgrade detected: Update version code {new_code} is older than current {old_code}",
     "INSTALL_FAILED_OLDER_SDK":
@@ -89,9 +92,15 @@ class Personality:
     prints_pkg_line = True
     dumpsys_shows_min_sdk = False
     not_apk_code = "INSTALL_FAILED_INVALID_APK"
+    shell_pm = False                  # pm as a shell command of the service (Android 7+)
+    toybox = False                    # toybox tools rather than the old toolbox
+    has_cmd = False                   # `cmd package ...`
+    # Android 14 lets -d through only for debuggable APKs (on user builds).
+    downgrade_needs_debuggable = False
+    min_target_sdk = 0                # lower targets refused unless --bypass-low-target-sdk-block
 
     def failure(self, code, **facts):
-        return "Failure [%s]\n" % code
+        return "Failure [%s]\n" % code.split("/")[0]
 
     def unknown_option(self, option):
         return "Error: Unknown option: %s\n" % option
@@ -157,8 +166,12 @@ class Modern(Personality):
     prints_pkg_line = False
     dumpsys_shows_min_sdk = True
     not_apk_code = "INSTALL_PARSE_FAILED_NOT_APK"
+    shell_pm = True
+    toybox = True
+    has_cmd = True
 
     def failure(self, code, **facts):
+        """CODE, or CODE/variant where one code has several details."""
         facts.setdefault("session", "1733904112")
         facts.setdefault("sdk", self.sdk)
         detail = MODERN_DETAILS.get(code, "installPackageLI")
@@ -166,7 +179,7 @@ class Modern(Personality):
             detail = detail.format(**facts)
         except KeyError:
             pass
-        return "Failure [%s: %s]\n" % (code, detail)
+        return "Failure [%s: %s]\n" % (code.split("/")[0], detail)
 
     @staticmethod
     def exception(command, text, where="makeInstallParams"):
@@ -194,7 +207,17 @@ class Modern(Personality):
         return "Failure [DELETE_FAILED_INTERNAL_ERROR]\n"
 
 
-PERSONALITIES = {p.name: p for p in (Vendor(), Classic(), Gingerbread(), Modern())}
+class Android14(Modern):
+    name = "android14"
+    release = "14"
+    sdk = 34
+    density = 480  # xxhdpi
+    install_options = Modern.install_options | {"--bypass-low-target-sdk-block"}
+    downgrade_needs_debuggable = True
+    min_target_sdk = 23
+
+
+PERSONALITIES = {p.name: p for p in (Vendor(), Classic(), Gingerbread(), Modern(), Android14())}
 
 
 def personality(name):

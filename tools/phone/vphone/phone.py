@@ -9,6 +9,12 @@ from .storage import PhoneStorage
 from .sync import SyncService
 
 
+# /data of a phone without --storage-limit: a 128 GB phone's, as df reports it, with what
+# the phone itself keeps there. With a limit, the limit is the room left to the tests.
+DEFAULT_DATA_BYTES = 115324504 * 1024
+DEFAULT_DATA_USED = 4507932 * 1024
+
+
 class PhoneConfig:
     def __init__(self, port, personality_name, model, state_path, root, serial,
                  checked=False, faults_path=None, installed=()):
@@ -80,12 +86,21 @@ class Phone:
             "ro.serialno": self.config.serial,
         }
 
-    def has_room_for(self, extra):
+    def data_space(self):
+        """(total, used) bytes of /data: the storage limit when one is set, files on the
+        phone and installed packages."""
         limit = self.faults.current().storage_limit
-        if limit is None:
-            return True
         installed = sum(p.get("size", 0) for p in self.state.packages.values())
-        return self.storage.used_bytes() + installed + extra <= limit
+        used = self.storage.used_bytes() + installed
+        if limit is None:
+            return DEFAULT_DATA_BYTES, DEFAULT_DATA_USED + used
+        return limit, used
+
+    def has_room_for(self, extra):
+        if self.faults.current().storage_limit is None:
+            return True
+        total, used = self.data_space()
+        return used + extra <= total
 
     # -- services -----------------------------------------------------------
     def service_for(self, name):

@@ -49,7 +49,7 @@ class Shell:
         self.builtins = {
             "getprop": self.getprop, "pm": self.pm, "cmd": self.cmd, "dumpsys": self.dumpsys,
             "grep": self.grep, "rm": self.rm, "ls": self.ls, "echo": self.echo,
-            "mkdir": self.mkdir, "cat": self.cat, "true": lambda a, s: "",
+            "mkdir": self.mkdir, "cat": self.cat, "df": self.df, "true": lambda a, s: "",
         }
 
     def run(self, line):
@@ -89,7 +89,7 @@ class Shell:
         return PackageManager(self.phone).run(args)
 
     def cmd(self, args, stdin):
-        if self.personality.name != "modern":
+        if not self.personality.has_cmd:
             return NOT_FOUND % "cmd"
         if args[:1] == ["package"]:
             return PackageManager(self.phone).run(args[1:])
@@ -128,7 +128,7 @@ class Shell:
 
     def _missing(self, tool, path):
         # Old toolbox and current toybox word this differently.
-        if self.personality.name == "modern":
+        if self.personality.toybox:
             return "%s: %s: No such file or directory\n" % (tool, path)
         return "%s failed for %s, No such file or directory\n" % (tool, path)
 
@@ -191,3 +191,94 @@ class Shell:
             except (ValueError, OSError):
                 output += self._missing("cat", path)
         return output
+
+    # -- df -------------------------------------------------------------------
+    def _mounts(self):
+        """(device, mount point, total bytes, used bytes), longest mount point first."""
+        total, used = self.phone.data_space()
+        data = (DATA_DEVICE, "/data", total, used)
+        return [("/dev/fuse", "/storage/emulated", total, used),
+                ("/dev/fuse", "/sdcard", total, used), data,
+                ("/dev/root", "/", SYSTEM_BYTES, SYSTEM_BYTES - 64 * 1024 * 1024)]
+
+    def _mount_of(self, path):
+        path = self.storage.normalise(path)
+        for mount in self._mounts():
+            point = mount[1]
+            if path == point or path.startswith(point.rstrip("/") + "/"):
+                return mount
+        return None
+
+    def _exists(self, path):
+        try:
+            return os.path.lexists(self.storage.host_path(path))
+        except ValueError:
+            return False
+
+    def df(self, args, stdin):
+        if self.personality.toybox:
+            return self._df_toybox(args)
+        return self._df_toolbox(args)
+
+    def _df_toybox(self, args):
+        """toybox df: sizes in 1K blocks, columns as wide as their widest cell."""
+        for arg in args:
+            unknown = [c for c in arg[1:] if c != "k"] if arg.startswith("-") else []
+            if unknown:
+                # Only -k (the default anyway) is served; -h and the rest have formats of
+                # their own that no client here reads.
+                return "df: Unknown option '%s'\n" % unknown[0]
+        paths = [a for a in args if not a.startswith("-")]
+        rows, errors = [], ""
+        for path in paths or ["/", "/data"]:
+            if not self._exists(path):
+                errors += "df: %s: No such file or directory\n" % path
+                continue
+            device, point, total, used = self._mount_of(path)
+            total_k = total // 1024
+            used_k = -(-used // 1024)
+            free_k = max(0, total - used) // 1024
+            percent = -(-used_k * 100 // (used_k + free_k)) if used_k + free_k else 0
+            rows.append([device, str(total_k), str(used_k), str(free_k), "%d%%" % percent, point])
+        if not rows:
+            return errors
+        header = ["Filesystem", "1K-blocks", "Used", "Available", "Use%", "Mounted on"]
+        widths = [max(len(r[i]) for r in rows + [header]) for i in range(5)]
+        lines = []
+        for row in [header] + rows:
+            cells = [row[0].ljust(widths[0])] + [row[i].rjust(widths[i]) for i in range(1, 5)]
+            lines.append(" ".join(cells + [row[5]]) + "\n")
+        return errors + "".join(lines)
+
+    def _df_toolbox(self, args):
+        """Android 4's toolbox df: every argument is a path (so -k is one), sizes in K/M/G."""
+        output = "Filesystem               Size     Used     Free   Blksize\n"
+        for path in args or ["/", "/data"]:
+            mount = self._mount_of(path) if self._exists(path) else None
+            if mount is None:
+                output += "%s: No such file or directory\n" % path
+                continue
+            _, _, total, used = mount
+            free = max(0, total - used)
+            output += "%-20s  %s  %s  %s   4096\n" % (
+                path, _toolbox_size(total), _toolbox_size(used), _toolbox_size(free))
+        return output
+
+
+DATA_DEVICE = "/dev/block/dm-5"
+# The system partition df shows beside /data; its size stands for any phone's.
+SYSTEM_BYTES = 3 * 1024 * 1024 * 1024
+
+
+def _toolbox_size(n):
+    """toolbox's printsize: tenths of K, M or G in seven columns."""
+    unit = "K"
+    n *= 10
+    if n > 1024 * 1024 * 10:
+        n //= 1024
+        unit = "M"
+    if n > 1024 * 1024 * 10:
+        n //= 1024
+        unit = "G"
+    t = (n + 512) // 1024
+    return "%4d.%1d%s" % (t // 10, t % 10, unit)

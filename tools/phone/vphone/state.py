@@ -19,6 +19,13 @@ def read_state(path):
     return state
 
 
+def shell_commands(state):
+    """Every shell command line the phone received, in order, as it arrived (hung and
+    refused ones too): what a test asserts the program sent."""
+    return [e["text"][len("shell:"):] for e in state["log"]
+            if e["kind"] == "service" and e["text"].startswith("shell:")]
+
+
 def read_events(path):
     events = []
     try:
@@ -38,6 +45,7 @@ class PhoneState:
         self.storage = storage
         self.lock = threading.RLock()
         self.packages = {}          # name -> {"versionCode", "versionName", ...}
+        self.kept = {}              # uninstalled with -k: name -> {"versionCode", "signer"}
         self.install_location = 0
         self.log = []
         self.saved_text = None
@@ -69,6 +77,7 @@ class PhoneState:
             "root": self.storage.root,
             "install_location": self.install_location,
             "packages": self.packages,
+            "kept": self.kept,
             "files": self.storage.watched_files(),
         }
 
