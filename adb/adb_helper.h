@@ -58,6 +58,10 @@ public:
     // One file to a path on the phone (its folders are made); true when it arrived.
     virtual bool PushFile(const std::string& serial, const std::string& localPath,
                           const std::string& phonePath, const PushProgress& progress = nullptr);
+    // Options of every install command from now on (a remedy's second try).
+    void SetInstallOptions(const InstallOptions& options) { installOptions_ = options; }
+    const InstallOptions& installOptions() const { return installOptions_; }
+
     // 0 when a server answers or was started, -1 otherwise.
     virtual int EnsureServer();
 
@@ -81,5 +85,6 @@ private:
 
     ShellTimeLimits limits_;
     bool serverAnswered_ = true;
+    InstallOptions installOptions_;
     std::vector<DeviceState> lastStates_;
 };

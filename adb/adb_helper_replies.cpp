@@ -69,15 +69,25 @@ std::string TemporaryApkPath(uint32_t tickCount, bool internal) {
     return path;
 }
 
-std::string InstallRequest(InstallStep step, const std::string& path, bool internal) {
-    std::string location = LocationOption(internal);
+std::string InstallOptions::Text() const {
+    std::string text;
+    if (downgrade) text += " -d";
+    if (testBuild) text += " -t";
+    if (lowTarget) text += " --bypass-low-target-sdk-block";
+    return text;
+}
+
+std::string InstallRequest(InstallStep step, const std::string& path, bool internal,
+                           const InstallOptions& options) {
+    const std::string location = LocationOption(internal);
+    const std::string head = "shell:pm install -r" + options.Text() + " ";
     switch (step) {
         case InstallStep::kWithMakerOption:
-            return "shell:pm install -r -quom " + location + " " + path;
+            return head + "-quom " + location + " " + path;
         case InstallStep::kWithLocation:
-            return "shell:pm install -r " + location + " " + path;
+            return head + location + " " + path;
         case InstallStep::kAnyLocation:
-            return "shell:pm install -r " + path;
+            return head + path;
         case InstallStep::kDone:
             break;
     }

@@ -43,6 +43,16 @@ PhoneTrouble TroubleOf(const std::vector<DeviceState>& states);
 // millisecond tick count printed as a signed number.
 std::string TemporaryApkPath(uint32_t tickCount, bool internal);
 
+// The package manager's options beyond the usual ones, for a second try the user
+// asked for (or, for a test build, that the choice of the file implies).
+struct InstallOptions {
+    bool downgrade = false;  // -d: a lower version code than the installed one
+    bool testBuild = false;  // -t: an APK marked test-only
+    bool lowTarget = false;  // --bypass-low-target-sdk-block (Android 14 and later)
+    // " -d -t --bypass-low-target-sdk-block", those set, each after a space; "" for none.
+    std::string Text() const;
+};
+
 // The install commands in the order they may run.
 enum class InstallStep {
     kWithMakerOption,  // "pm install -r -quom -f|-s PATH"
@@ -51,7 +61,9 @@ enum class InstallStep {
     kDone,
 };
 
-std::string InstallRequest(InstallStep step, const std::string& path, bool internal);
+// `options` follow "-r" in every step.
+std::string InstallRequest(InstallStep step, const std::string& path, bool internal,
+                           const InstallOptions& options = InstallOptions());
 
 // The package manager's location option: "-f" for the phone's memory, "-s" for its SD card.
 const char* LocationOption(bool internal);

@@ -15,9 +15,11 @@ public:
 
     std::string Create(uint64_t total, bool internal) {
         std::string reply =
-            adb_.Shell(serial_, SessionCreateRequest(total, internal, true), CommandTime::kQuery);
+            adb_.Shell(serial_, SessionCreateRequest(total, internal, true, adb_.installOptions()),
+                       CommandTime::kQuery);
         if (RefusesLocationOption(reply, internal))
-            reply = adb_.Shell(serial_, SessionCreateRequest(total, internal, false),
+            reply = adb_.Shell(serial_,
+                               SessionCreateRequest(total, internal, false, adb_.installOptions()),
                                CommandTime::kQuery);
         if (!ReadSessionId(reply, &id_)) id_.clear();
         return reply;

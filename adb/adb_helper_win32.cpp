@@ -7,6 +7,7 @@
 #include "adb_helper.h"
 #include "adb_helper_exchange.h"
 #include "answer_watch.h"
+#include "install_remedy.h"
 #include "timeline.h"
 
 int AdbHelper::EnsureServer() {
@@ -58,8 +59,8 @@ bool AdbHelper::ForwardPort(const std::string& serial, int localPort, int device
 }
 
 bool AdbHelper::UninstallPackage(const std::string& serial, const std::string& package) {
-    return Shell(serial, "shell:pm uninstall " + package, CommandTime::kUninstall)
-               .find("Success") != std::string::npos;
+    return Shell(serial, UninstallRequest(package), CommandTime::kUninstall).find("Success") !=
+           std::string::npos;
 }
 
 std::string AdbHelper::Install(const std::string& serial, const std::string& localPath,
@@ -96,7 +97,7 @@ std::string AdbHelper::RunPackageManager(const std::string& serial, const std::s
     std::string reply;
     for (InstallStep step = first; step != InstallStep::kDone;
          step = NextInstallStep(step, reply, internal)) {
-        std::string request = InstallRequest(step, remote, internal);
+        std::string request = InstallRequest(step, remote, internal, installOptions_);
         TimelineMark(("> " + request).c_str());
         reply = Shell(serial, request, CommandTime::kInstall);
         TimelineMark(("< " + request).c_str());

@@ -18,6 +18,9 @@ const Rule kRules[] = {
     {"INSTALL_FAILED_DEXOPT", nullptr, InstallOutcome::DexoptFailed},
     // Installed already with other certificates: the same remedy as AlreadyExists.
     {"INSTALL_FAILED_UPDATE_INCOMPATIBLE", nullptr, InstallOutcome::AlreadyExists},
+    // Android 4 and older, in their words for the same refusal.
+    {"INSTALL_PARSE_FAILED_INCONSISTENT_CERTIFICATES", nullptr, InstallOutcome::AlreadyExists},
+    {nullptr, "signatures do not match", InstallOutcome::AlreadyExists},
     {"INSTALL_FAILED_VERSION_DOWNGRADE", nullptr, InstallOutcome::VersionDowngrade},
     {"INSTALL_FAILED_OLDER_SDK", nullptr, InstallOutcome::OlderSdk},
     {"INSTALL_FAILED_NO_MATCHING_ABIS", nullptr, InstallOutcome::NoMatchingAbis},

@@ -4,8 +4,9 @@
 
 #include "adb_helper_replies.h"
 
-std::string SessionCreateRequest(uint64_t totalBytes, bool internal, bool withLocation) {
-    std::string request = "shell:pm install-create -r ";
+std::string SessionCreateRequest(uint64_t totalBytes, bool internal, bool withLocation,
+                                 const InstallOptions& options) {
+    std::string request = "shell:pm install-create -r" + options.Text() + " ";
     if (withLocation) request += std::string(LocationOption(internal)) + " ";
     return request + "-S " + std::to_string(totalBytes);
 }

@@ -4,8 +4,11 @@
 #include <cstdint>
 #include <string>
 
-// "shell:pm install-create -r -f|-s -S TOTAL", or without the location option.
-std::string SessionCreateRequest(uint64_t totalBytes, bool internal, bool withLocation);
+#include "adb_helper_replies.h"
+
+// "shell:pm install-create -r [OPTIONS] -f|-s -S TOTAL", or without the location option.
+std::string SessionCreateRequest(uint64_t totalBytes, bool internal, bool withLocation,
+                                 const InstallOptions& options = InstallOptions());
 
 // The id in "Success: created install session [1234]"; false when there is none.
 bool ReadSessionId(const std::string& reply, std::string* id);

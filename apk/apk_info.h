@@ -91,6 +91,14 @@ public:
                             const PushProgress& progress = nullptr,
                             const std::function<void(int outcome)>& decided = nullptr);
 
+    // Options of the installs that follow (a remedy's second try); the default undoes them.
+    void SetInstallOptions(const InstallOptions& options);
+    // Removes the package read last from the phone, its data included (never -k, which
+    // keeps the old signature). True when the phone said "Success".
+    bool UninstallFromPhone(const std::string& serial);
+    // ro.build.version.sdk; 0 when the phone does not say.
+    int PhoneSdk(const std::string& serial);
+
     // `lock` as the main window takes it: false when busy after 1 ms.
     bool TryTakeLock();
     void ReleaseLock();

@@ -12,11 +12,6 @@ namespace {
 
 bool IsApkName(const std::string& name) { return EndsWith(AsciiLower(name), ".apk"); }
 
-std::string FilePart(const std::string& path) {
-    const size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 const BundleEntry* FindEntry(const std::vector<BundleEntry>& entries, const std::string& name) {
     for (const BundleEntry& entry : entries) {
         if (entry.name == name) return &entry;

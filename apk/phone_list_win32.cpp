@@ -5,6 +5,8 @@
 #include "apk_info.h"
 #include "bundle_kind.h"
 #include "install_outcome.h"
+#include "install_remedy.h"
+#include "phone_replies.h"
 #include "text_codec.h"
 #include "timeline.h"
 
@@ -242,8 +244,10 @@ std::string ApkInfo::InstallBesideLocation(bool toSdCard, const std::string& ser
     const bool internal = !toSdCard;
     const std::string remote = adb.TemporaryPath(internal);
     std::future<std::string> tried = std::async(std::launch::async, [&] {
-        return ShellBeside(serial, InstallRequest(InstallStep::kWithMakerOption, remote, internal),
-                           CommandTime::kProbe);
+        return ShellBeside(
+            serial,
+            InstallRequest(InstallStep::kWithMakerOption, remote, internal, adb.installOptions()),
+            CommandTime::kProbe);
     });
     std::string reply = adb.PushForInstall(serial, apkPath, remote, progress);
     const LocationChange change = setting.get();
@@ -264,4 +268,21 @@ std::string ApkInfo::InstallBesideLocation(bool toSdCard, const std::string& ser
     if (pushed) adb.RemoveTemporary(serial, remote);
     if (restoring.valid()) restoring.wait();
     return reply;
+}
+
+void ApkInfo::SetInstallOptions(const InstallOptions& options) {
+    std::lock_guard<std::mutex> one(adbMutex_);
+    adb.SetInstallOptions(options);
+}
+
+bool ApkInfo::UninstallFromPhone(const std::string& serial) {
+    // The name comes from the file; only a well-formed one may reach the phone's shell.
+    if (!IsValidPackageName(packageName)) return false;
+    std::lock_guard<std::mutex> one(adbMutex_);
+    TimelineMark(("> " + UninstallRequest(packageName)).c_str());
+    return adb.UninstallPackage(serial, packageName);
+}
+
+int ApkInfo::PhoneSdk(const std::string& serial) {
+    return ReadSdkLevel(AdbShell(serial, kSdkLevelRequest));
 }

@@ -95,3 +95,10 @@ std::string SetLocationRequest(LocationForm form, int location) {
 }
 
 int WantedLocation(bool toSdCard) { return toSdCard ? 2 : 1; }
+
+const char kSdkLevelRequest[] = "shell:getprop ro.build.version.sdk";
+
+int ReadSdkLevel(const std::string& reply) {
+    const int level = LeadingInt(reply);
+    return level > 0 ? level : 0;
+}

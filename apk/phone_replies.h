@@ -30,6 +30,10 @@ int InstalledStateFromReply(const std::string& reply, const std::string& version
 // saturated to the int range.
 int LeadingInt(const std::string& text);
 
+extern const char kSdkLevelRequest[];  // "shell:getprop ro.build.version.sdk"
+// The phone's API level from its reply; 0 when the reply holds no positive number.
+int ReadSdkLevel(const std::string& reply);
+
 // The two spellings of the package manager's install-location commands.
 enum class LocationForm { kUnknown, kHyphenated, kJoined };
 

@@ -140,7 +140,15 @@ void CquomApkInstallerDlg::StartPhoneSearch(bool keepsOutcome) {
 }
 
 void CquomApkInstallerDlg::RunPhoneSearchJob(bool keepsOutcome) {
+    const std::string chosen = apkInfo->CurrentSerial();
     const bool found = apkInfo->RefreshPhones();
+    // A change only the server saw (another phone's link, a prompt answered) keeps the
+    // phone the user chose, while it is still listed; else the first phone is taken.
+    WPARAM pick = 0;
+    const PhoneList listed = apkInfo->CopyPhones();
+    for (size_t i = 0; keepsOutcome && i < listed.size(); ++i) {
+        if (listed[i]->serial == chosen) pick = i;
+    }
     // The reading's tips (welcome, ready) come first, then what the search found.
     WaitForSingleObject(readingIdle_.Get(), kReadingWaitMs);
     // Why none answers, when none does: a prompt waiting on the phone, an offline one.
@@ -152,7 +160,7 @@ void CquomApkInstallerDlg::RunPhoneSearchJob(bool keepsOutcome) {
         } else {
             ShowTip(PhoneTroubleTip(trouble), false);
         }
-        SendMessageA(hwnd(), UM_PICK_PHONE, 0, 0);
+        SendMessageA(hwnd(), UM_PICK_PHONE, pick, 0);
         StartUsageReport();
         return;
     }
@@ -169,7 +177,7 @@ void CquomApkInstallerDlg::RunPhoneSearchJob(bool keepsOutcome) {
     } else {
         ShowTip(PhoneTroubleTip(trouble), false);
     }
-    SendMessageA(hwnd(), UM_PICK_PHONE, 0, 0);
+    SendMessageA(hwnd(), UM_PICK_PHONE, pick, 0);
     SendMessageA(hwnd(), UM_ENABLE_INSTALL, 0, 0);
 }
 

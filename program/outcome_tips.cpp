@@ -58,3 +58,19 @@ const char* InstallOutcomeTip(int outcome) {
     }
     return kGeneralFailure;
 }
+
+const char* RemedyNotice(Remedy remedy) {
+    switch (remedy) {
+        case Remedy::kNone:
+            return nullptr;
+        case Remedy::kReinstall:
+            return "正在卸载手机上的此软件(连同其数据)，然后重新安装";
+        case Remedy::kDowngrade:
+            return "手机上已有更高版本，正在降级安装";
+        case Remedy::kTestBuild:
+            return "这是仅供测试的软件，正在按测试版安装";
+        case Remedy::kAllowLowTarget:
+            return "此软件为旧版系统编写，正在解除Android 14的限制后安装";
+    }
+    return nullptr;
+}

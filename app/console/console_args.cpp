@@ -14,14 +14,15 @@ const VerbSpec kVerbs[] = {
      "quomapk info FILE.apk [--icon OUT.png] [--json] [--aapt PATH]"},
     {ConsoleVerb::kDevices, "devices", 0, "quomapk devices [--json]"},
     {ConsoleVerb::kInstall, "install", 1,
-     "quomapk install FILE.apk [--serial S | --all] [--sd] [--aapt PATH]"},
+     "quomapk install FILE.apk [--serial S | --all] [--sd] [--reinstall] [--downgrade] "
+     "[--allow-low-target] [--aapt PATH]"},
     {ConsoleVerb::kUnzip, "unzip", 3, "quomapk unzip FILE.zip ENTRY OUT"},
     {ConsoleVerb::kConnect, "connect", 1, "quomapk connect HOST[:PORT]"},
     {ConsoleVerb::kDisconnect, "disconnect", 1, "quomapk disconnect HOST[:PORT]"},
     {ConsoleVerb::kPair, "pair", 2, "quomapk pair HOST:PORT CODE"},
 };
 
-enum Option { kAapt, kIcon, kSerial, kJson, kAll, kSd };
+enum Option { kAapt, kIcon, kSerial, kJson, kAll, kSd, kReinstall, kDowngrade, kLowTarget };
 
 constexpr unsigned Bit(ConsoleVerb verb) { return 1u << static_cast<unsigned>(verb); }
 
@@ -39,6 +40,9 @@ const OptionSpec kOptions[] = {
     {kSerial, "--serial", true, Bit(ConsoleVerb::kInstall)},
     {kAll, "--all", false, Bit(ConsoleVerb::kInstall)},
     {kSd, "--sd", false, Bit(ConsoleVerb::kInstall)},
+    {kReinstall, "--reinstall", false, Bit(ConsoleVerb::kInstall)},
+    {kDowngrade, "--downgrade", false, Bit(ConsoleVerb::kInstall)},
+    {kLowTarget, "--allow-low-target", false, Bit(ConsoleVerb::kInstall)},
 };
 
 bool AsksForHelp(const std::string& arg) { return arg == "--help" || arg == "-h" || arg == "/?"; }
@@ -76,6 +80,15 @@ void Apply(Option option, const std::string& value, ConsoleCommand* command) {
             break;
         case kSd:
             command->sdCard = true;
+            break;
+        case kReinstall:
+            command->reinstall = true;
+            break;
+        case kDowngrade:
+            command->downgrade = true;
+            break;
+        case kLowTarget:
+            command->lowTarget = true;
             break;
     }
 }

@@ -15,6 +15,9 @@ struct ConsoleCommand {
     bool json = false;                  // --json
     bool all = false;                   // --all: every listed phone
     bool sdCard = false;                // --sd: the SD card instead of the phone's memory
+    bool reinstall = false;             // --reinstall: uninstall (data too) when signatures differ
+    bool downgrade = false;             // --downgrade: -d over a higher installed version
+    bool lowTarget = false;             // --allow-low-target: past Android 14's old-app block
 };
 
 // Reads the arguments after the program's name. Returns empty text when they make

@@ -7,6 +7,7 @@
 #include "console_status.h"
 #include "console_system_win32.h"
 #include "console_verbs.h"
+#include "install_remedies.h"
 #include "outcome_tips.h"
 #include "phone_tips.h"
 #include "push_meter_win32.h"
@@ -14,6 +15,20 @@
 namespace {
 
 const char kInstallingTip[] = "正在安装软件...";
+
+// The option that allows what a refusal offers, when it was not given.
+const char* RemedyOptionHint(Remedy remedy) {
+    switch (remedy) {
+        case Remedy::kReinstall:
+            return "加 --reinstall 可先卸载手机上的此软件再安装（此软件在手机上的数据将被删除）";
+        case Remedy::kDowngrade:
+            return "加 --downgrade 可降级安装";
+        case Remedy::kAllowLowTarget:
+            return "加 --allow-low-target 可解除Android 14对旧版软件的限制";
+        default:
+            return nullptr;
+    }
+}
 
 // The phones to install on, by position in the list; empty after saying why not.
 std::vector<size_t> PickPhones(const ConsoleCommand& command, const PhoneList& phones,
@@ -63,6 +78,8 @@ int RunInstall(const ConsoleCommand& command, ConsoleOutput& output) {
     info.apkPath = apk;
     // aapt reads each APK of a bundle before it goes, to refuse a mixed bundle.
     info.toolPath = command.aaptPath.empty() ? ProgramFolder() + "aapt.exe" : command.aaptPath;
+    // Uninstalling needs the package's name, which only aapt reads.
+    if (command.reinstall) info.ReadBadging();
     info.RefreshPhones();
     const PhoneList phones = info.CopyPhones();
     const std::vector<size_t> picked =
@@ -71,18 +88,27 @@ int RunInstall(const ConsoleCommand& command, ConsoleOutput& output) {
 
     // Said on its own line: the push meter has ended its own by then.
     info.OnInstallWaits([&output] { output.Err(std::string(kConfirmOnPhoneTip) + "\n"); });
+    AllowedRemedies allowed;
+    allowed.reinstall = command.reinstall;
+    allowed.downgrade = command.downgrade;
+    allowed.lowTarget = command.lowTarget;
     int status = kStatusOk;
     for (size_t index : picked) {
         const PhoneEntry& phone = *phones[index];
         output.Err(std::string(kInstallingTip) + " " + PhoneName(phone) + "\n");
         int outcome = 0;
+        Remedy offered = Remedy::kNone;
         {
             PushMeter meter(output);
-            outcome = info.InstallWithLocation(
-                command.sdCard, phone.serial,
-                [&meter](uint64_t sent, uint64_t total) { meter.Show(sent, total); });
+            outcome = InstallWithRemedies(
+                info, command.sdCard, phone.serial, allowed,
+                [&meter](uint64_t sent, uint64_t total) { meter.Show(sent, total); },
+                [&output](Remedy remedy) { output.Err(std::string(RemedyNotice(remedy)) + "\n"); },
+                &offered);
         }
         output.Out(PhoneName(phone) + "：" + InstallOutcomeTip(outcome) + "\n");
+        const char* hint = Allows(allowed, offered) ? nullptr : RemedyOptionHint(offered);
+        if (hint) output.Err(std::string(hint) + "\n");
         // The first failure decides the exit status; --all still goes on to the rest.
         if (status == kStatusOk) status = InstallExitStatus(outcome);
     }

@@ -33,7 +33,9 @@ TEST(InstallSession, ReadSessionId_DigitsOnly) {
     for (const auto& c : kCases) {
         std::string id = "unchanged";
         EXPECT_EQ(ReadSessionId(c.reply, &id), c.id != nullptr) << c.reply;
-        if (c.id) EXPECT_EQ(id, c.id);
+        if (c.id) {
+            EXPECT_EQ(id, c.id);
+        }
     }
 }
 

@@ -40,9 +40,12 @@ TEST(PhonePopup, ListLocked_DoesNotOpen) {
     EXPECT_TRUE(f.skin.Matching("PopupAt", from).empty());
 
     from = f.skin.calls.size();
-    f.Click("StaDev2Install");  // free again: opens, empty, below the phone line
+    f.Click("StaDev2Install");  // free again: opens below the phone line
     EXPECT_EQ(f.skin.Matching("PopupAt", from).size(), 1u);
-    EXPECT_TRUE(f.skin.Matching("AddMenuItem", from).empty());
+    // No phone listed: only the entry that connects one on the network.
+    const auto items = f.skin.Matching("AddMenuItem", from);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_NE(items[0].find(" 1003 "), std::string::npos);
 }
 
 TEST(LocationPopup, Items_SetLocationAndText) {

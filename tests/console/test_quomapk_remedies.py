@@ -1,0 +1,100 @@
+"""quomapk install where the phone refuses with a remedy: uninstall first, -d, -t,
+--bypass-low-target-sdk-block. Virtual phones refuse as real package managers do; their
+log shows what was sent."""
+import os
+import sys
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "phone"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "phone"))
+
+from support import fixture_apk  # noqa: E402
+from test_quomapk import AAPT, quomapk, windows_path  # noqa: E402
+from vphone.state import shell_commands  # noqa: E402
+from world import AdbWorld  # noqa: E402
+
+PACKAGE = "com.example.remedy"
+DONE = "软件安装完成"
+
+
+def installs(phone):
+    return [c for c in shell_commands(phone.state()) if c.startswith(("pm install", "pm uninstall"))]
+
+
+class Remedies(unittest.TestCase):
+    def install(self, world, apk, *options):
+        return quomapk("install", windows_path(apk), "--aapt", windows_path(AAPT), *options,
+                       env=world.env())
+
+    def test_signatures_differ_reinstalls_only_when_allowed_and_never_keeps_data(self):
+        alice = fixture_apk(PACKAGE, code=5, signer="alice")
+        bob = fixture_apk(PACKAGE, code=5, signer="bob")
+        with AdbWorld(["modern:Pixel 7"]) as world:
+            phone = world.phones[0]
+            self.assertEqual(self.install(world, alice).status, 0)
+            run = self.install(world, bob)
+            self.assertEqual(run.status, 1002 & 0xFF, run.out + run.err)
+            self.assertIn("--reinstall", run.err)  # says which option would do it
+            self.assertFalse(any(c.startswith("pm uninstall") for c in installs(phone)))
+
+            run = self.install(world, bob, "--reinstall")
+            self.assertEqual(run.status, 0, run.out + run.err)
+            self.assertIn("连同其数据", run.err)
+            self.assertIn(DONE, run.out)
+            uninstalls = [c for c in installs(phone) if c.startswith("pm uninstall")]
+            self.assertEqual(uninstalls, ["pm uninstall " + PACKAGE])  # never -k
+
+    def test_lower_version_goes_with_downgrade_and_android_14_needs_uninstalling(self):
+        # Targets a current system: Android 14 blocks old targets before anything else.
+        newer = fixture_apk(PACKAGE, code=5, target_sdk=30, signer="alice")
+        older = fixture_apk(PACKAGE, code=3, target_sdk=30, signer="alice")
+        with AdbWorld(["modern:Pixel 7", "android14:Pixel 8"]) as world:
+            for phone in world.phones:
+                with self.subTest(phone=phone.setup.model):
+                    serial = ["--serial", phone.serial]
+                    self.assertEqual(self.install(world, newer, *serial).status, 0)
+                    run = self.install(world, older, *serial)
+                    self.assertEqual(run.status, 1006 & 0xFF, run.out + run.err)
+                    self.assertIn("--downgrade", run.err)
+                    run = self.install(world, older, *serial, "--downgrade")
+                    if phone.setup.model == "Pixel 7":
+                        self.assertEqual(run.status, 0, run.out + run.err)
+                        self.assertTrue(installs(phone)[-1].startswith("pm install -r -d "))
+                        continue
+                    # Android 14 takes -d only for debuggable apps: uninstalling is left.
+                    self.assertEqual(run.status, 1006 & 0xFF, run.out + run.err)
+                    self.assertIn("--reinstall", run.err)
+                    run = self.install(world, older, *serial, "--downgrade", "--reinstall")
+                    self.assertEqual(run.status, 0, run.out + run.err)
+                    self.assertIn("pm uninstall " + PACKAGE, installs(phone))
+
+    def test_test_build_is_installed_with_t_at_once_and_says_so(self):
+        test_build = fixture_apk(PACKAGE, code=5, test_only=True, signer="alice")
+        with AdbWorld(["modern:Pixel 7"]) as world:
+            run = self.install(world, test_build)
+            self.assertEqual(run.status, 0, run.out + run.err)
+            self.assertIn("仅供测试的软件", run.err)
+            sent = installs(world.phones[0])
+            self.assertFalse(" -t " in sent[0])
+            self.assertTrue(sent[-1].startswith("pm install -r -t "))
+
+    def test_old_target_on_android_14_is_installed_only_when_allowed(self):
+        old = fixture_apk(PACKAGE, code=5, target_sdk=22, signer="alice")
+        with AdbWorld(["android14:Pixel 8", "modern:Pixel 7"]) as world:
+            android14, older = world.phones
+            run = self.install(world, old, "--serial", android14.serial)
+            self.assertEqual(run.status, 1012 & 0xFF, run.out + run.err)
+            self.assertIn("--allow-low-target", run.err)
+            run = self.install(world, old, "--serial", android14.serial, "--allow-low-target")
+            self.assertEqual(run.status, 0, run.out + run.err)
+            self.assertIn(" --bypass-low-target-sdk-block ", installs(android14)[-1])
+            # Phones before Android 14 have no such block, and never get the option.
+            self.assertEqual(self.install(world, old, "--serial", older.serial,
+                                          "--allow-low-target").status, 0)
+            self.assertFalse(any("bypass" in c for c in installs(older)))
+
+
+if __name__ == "__main__":
+    unittest.main()
