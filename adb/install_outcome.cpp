@@ -115,6 +115,10 @@ const char* InstallOutcomeName(InstallOutcome outcome) {
             return "bundle_oversized";
         case InstallOutcome::UserRejected:
             return "user_rejected";
+        case InstallOutcome::Unsigned:
+            return "unsigned";
+        case InstallOutcome::SignedV1Only:
+            return "signed_v1_only";
     }
     return "unrecognised";
 }

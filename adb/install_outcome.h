@@ -35,6 +35,9 @@ enum class InstallOutcome : int {
     // they would read as quomapk's own statuses 0 to 3.
     BundleOversized = 1028,  // nothing installed: an entry would inflate like a zip bomb
     UserRejected = 1029,     // the install prompt on the phone was refused or timed out
+    // Found before sending (apk/install_checks.h); the phone would refuse them.
+    Unsigned = 1030,      // nothing sent: the APK carries no signature at all
+    SignedV1Only = 1031,  // nothing sent: targets Android 11+ with a v1 signature only
 };
 
 // The first matching text wins: "Success" before any failure, then the failure

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 #include "adb_helper_replies.h"
 #include "apk_info.h"
@@ -111,6 +112,14 @@ bool ReadIdentity(const std::string& tool, const std::string& apk, ApkIdentity* 
     return !identity->package.empty();
 }
 
+// The weaker of two signings, for a set of APKs that the phone takes only when each is signed.
+ApkSigning Weaker(ApkSigning a, ApkSigning b) {
+    for (ApkSigning weak : {ApkSigning::kNone, ApkSigning::kUnknown, ApkSigning::kV1}) {
+        if (a == weak || b == weak) return weak;
+    }
+    return a == ApkSigning::kV2Plus || b == ApkSigning::kV2Plus ? ApkSigning::kV2Plus : a;
+}
+
 bool ToolExists(const std::string& tool) {
     return !tool.empty() && GetFileAttributesA(tool.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
@@ -199,13 +208,13 @@ bool ApkInfo::ReadBundleBase() {
     return true;
 }
 
-PhoneTraits ApkInfo::QueryPhoneTraits(const std::string& serial) {
-    // The list came with Android 5; older phones name their one ABI (and a second).
-    const std::string list = AdbShell(serial, kAbiListRequest);
-    const std::string abi = list.find_first_not_of(" \r\n") == std::string::npos
-                                ? AdbShell(serial, kAbiRequest)
-                                : std::string();
-    return ReadPhoneTraits(list, abi, AdbShell(serial, kDensityRequest));
+PhoneTraits ApkInfo::QueryPhoneTraits(const std::string& serial,
+                                      std::vector<std::string>* abiNames) {
+    const std::vector<std::string> abis = QueryPhoneAbis(serial);
+    if (abiNames) *abiNames = abis;
+    std::string list;
+    for (const std::string& abi : abis) list += (list.empty() ? "" : ",") + abi;
+    return ReadPhoneTraits(list, "", AdbShell(serial, kDensityRequest));
 }
 
 std::string ApkInfo::BundleSizeText(const BundleLayout& layout, const std::string& serial) {
@@ -274,13 +283,28 @@ bool ApkInfo::PushExpansions(const BundleLayout& layout, const std::string& seri
     return all;
 }
 
+// The base's facts from the reading; the signing of every APK that goes; the room of
+// each APK pushed and copied by the package manager, and of the OBB files beside them.
+ApkFacts ApkInfo::BundleFacts(const std::vector<SessionApk>& apks, uint64_t apkTotal,
+                              uint64_t total, bool toSdCard) const {
+    ApkFacts facts = FactsOfReading();
+    facts.signing = ApkSigning::kV2Plus;
+    for (const SessionApk& apk : apks) {
+        const ApkSigning one = ReadApkSigningOf(apk.localPath);
+        facts.signing = &apk == &apks.front() ? one : Weaker(facts.signing, one);
+    }
+    if (!toSdCard) facts.neededBytes = total + apkTotal;
+    return facts;
+}
+
 int ApkInfo::InstallBundle(bool toSdCard, const std::string& serial, const PushProgress& progress) {
     BundleLayout layout;
     BundleProblem problem = OpenBundleLayout(apkPath, toolPath, &layout);
     if (problem != BundleProblem::kNone) return static_cast<int>(BundleProblemOutcome(problem));
     std::vector<BundleSplit> chosen;
+    std::vector<std::string> abis;
     // An app without code for this processor would install and then crash.
-    if (!ChooseApks(layout, QueryPhoneTraits(serial), &chosen))
+    if (!ChooseApks(layout, QueryPhoneTraits(serial, &abis), &chosen))
         return static_cast<int>(InstallOutcome::NoMatchingAbis);
 
     // Only the APKs this phone gets are taken out, into a folder that goes with the install.
@@ -306,6 +330,9 @@ int ApkInfo::InstallBundle(bool toSdCard, const std::string& serial, const PushP
     if (problem != BundleProblem::kNone) return static_cast<int>(BundleProblemOutcome(problem));
     const uint64_t apkTotal = total;
     for (const BundleExpansion& expansion : layout.expansions) total += expansion.size;
+    const InstallCheck check =
+        CheckBeforeSending(serial, BundleFacts(apks, apkTotal, total, toSdCard), &abis);
+    if (check.failure != CheckFailure::kNone) return static_cast<int>(CheckOutcome(check.failure));
 
     // A bundle whose phone needs only its base installs like one APK, on any phone.
     const std::string reply = WithInstallLocation(toSdCard, serial, [&] {

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "adb_helper.h"
+#include "apk_signing.h"
 #include "bundle_layout.h"
+#include "install_checks.h"
 #include "permission_catalogue.h"
 #include "phone_list.h"
 #include "phone_replies.h"
@@ -99,6 +101,11 @@ public:
     // ro.build.version.sdk; 0 when the phone does not say.
     int PhoneSdk(const std::string& serial);
 
+    // The verdict of the last install's checks before sending (and of the phone's own
+    // refusal for its system, whose reply carries the numbers): kNone when none failed.
+    // Set before `decided` hears the outcome; program/precheck_tips.h words it.
+    InstallCheck LastCheck() const;
+
     // `lock` as the main window takes it: false when busy after 1 ms.
     bool TryTakeLock();
     void ReleaseLock();
@@ -116,6 +123,11 @@ public:
     std::string permissionText;
     std::string riskyPermissionText;
     std::string iconPath;
+    // What the checks before sending use of the reading (of the base, for a bundle).
+    int minSdk = 0;
+    int targetSdk = 0;
+    std::vector<std::string> nativeCode;
+    ApkSigning signing = ApkSigning::kUnknown;
     int installState = kStateUnknown;
     // Why the last reading of a bundle failed; kNone for an APK or a readable bundle.
     BundleProblem bundleProblem = BundleProblem::kNone;
@@ -148,8 +160,12 @@ private:
     // Bundles (apk_bundle_win32.cpp).
     bool ReadBundleBase();
     uint64_t BundleInstallSize(const BundleLayout& layout, const std::string& serial);
-    PhoneTraits QueryPhoneTraits(const std::string& serial);
+    // `abiNames`, when given, gets the ABIs as the phone spells them.
+    PhoneTraits QueryPhoneTraits(const std::string& serial,
+                                 std::vector<std::string>* abiNames = nullptr);
     int InstallBundle(bool toSdCard, const std::string& serial, const PushProgress& progress);
+    ApkFacts BundleFacts(const std::vector<SessionApk>& apks, uint64_t apkTotal, uint64_t total,
+                         bool toSdCard) const;
     BundleProblem CheckBundleAgrees(const BundleLayout& layout, const std::vector<SessionApk>& apks,
                                     bool* expansionsVouched);
     bool PushExpansions(const BundleLayout& layout, const std::string& serial, uint64_t doneBefore,
@@ -174,6 +190,14 @@ private:
     std::string ShellBeside(const std::string& serial, const std::string& service,
                             CommandTime time);
 
+    // Checks before sending (install_checks_win32.cpp): asks the phone what `apk` needs
+    // (once each; ABIs already asked come as `knownAbis`), decides, and keeps the verdict.
+    InstallCheck CheckBeforeSending(const std::string& serial, const ApkFacts& apk,
+                                    const std::vector<std::string>* knownAbis = nullptr);
+    ApkFacts FactsOfReading() const;
+    void KeepCheck(const InstallCheck& check);
+    std::vector<std::string> QueryPhoneAbis(const std::string& serial);
+
     void ClearReading();
     void ReadSizeText();
     void AppendPhone(const std::shared_ptr<PhoneEntry>& entry);
@@ -188,4 +212,6 @@ private:
     // Guards the vector itself so CopyPhones can copy it without `lock`, never
     // waiting on a phone; held only for the copy or one change.
     mutable std::mutex phonesMutex_;
+    mutable std::mutex checkMutex_;
+    InstallCheck lastCheck_;
 };

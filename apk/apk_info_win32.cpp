@@ -48,6 +48,10 @@ void ApkInfo::ClearReading() {
     sizeText.clear();
     permissionText.clear();
     riskyPermissionText.clear();
+    minSdk = 0;
+    targetSdk = 0;
+    nativeCode.clear();
+    signing = ApkSigning::kUnknown;
     installState = kStateUnknown;
 }
 
@@ -78,6 +82,10 @@ void ApkInfo::ReadBadging() {
     versionCode = fields.versionCode;
     versionName = fields.versionName;
     sdkText = fields.sdkText;
+    minSdk = fields.minSdk;
+    targetSdk = fields.targetSdk;
+    nativeCode = fields.nativeCode;
+    signing = ReadApkSigningOf(ReadPath());
     SortPermissions(out, riskyPermissions, allPermissions, &permissionText, &riskyPermissionText);
     ReadSizeText();
     iconPath = fields.iconPath;

@@ -1,5 +1,7 @@
 #include "badging_parser.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 bool IsDumpFailure(const std::string& out) {
@@ -99,6 +101,34 @@ void SortPermissions(const std::string& out, const PermissionTable& risky,
     }
 }
 
+int BadgingLevel(const std::string& out, const char* marker) {
+    const std::string level = BadgingValue(out, marker);
+    if (level.empty() || level.size() > 4 ||
+        level.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    return std::atoi(level.c_str());
+}
+
+std::vector<std::string> NativeCodeAbis(const std::string& out) {
+    // At a line's start: "alt-native-code:" names the ABIs of a second choice.
+    const char kMarker[] = "native-code:";
+    size_t at = out.compare(0, sizeof kMarker - 1, kMarker) == 0 ? 0 : std::string::npos;
+    if (at == std::string::npos) {
+        at = out.find(std::string("\n") + kMarker);
+        if (at != std::string::npos) ++at;
+    }
+    std::vector<std::string> abis;
+    if (at == std::string::npos) return abis;
+    const size_t end = std::min(out.find('\n', at), out.size());
+    for (size_t open = out.find('\'', at); open < end;) {
+        const size_t close = out.find('\'', open + 1);
+        if (close == std::string::npos || close > end) break;
+        if (close > open + 1) abis.push_back(out.substr(open + 1, close - open - 1));
+        open = out.find('\'', close + 1);
+    }
+    return abis;
+}
+
 BadgingFields ParseBadging(const std::string& out) {
     BadgingFields fields;
     fields.label = BadgingValue(out, "application: label='");
@@ -107,5 +137,9 @@ BadgingFields ParseBadging(const std::string& out) {
     fields.versionName = BadgingValue(out, "versionName='");
     fields.sdkText = SdkTextForLevel(BadgingValue(out, "sdkVersion:'"));
     fields.iconPath = BadgingValue(out, "icon='");
+    fields.minSdk = BadgingLevel(out, "sdkVersion:'");
+    fields.targetSdk = BadgingLevel(out, "targetSdkVersion:'");
+    if (fields.targetSdk == 0) fields.targetSdk = fields.minSdk;
+    fields.nativeCode = NativeCodeAbis(out);
     return fields;
 }

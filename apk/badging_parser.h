@@ -2,6 +2,7 @@
 // (already converted to the ANSI code page). No operating system needed.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "permission_catalogue.h"
 
@@ -25,6 +26,13 @@ void SortPermissions(const std::string& out, const PermissionTable& risky,
                      const PermissionTable& general, std::string* ordinaryText,
                      std::string* riskyText);
 
+// The API level after `marker` ("sdkVersion:'"); 0 when it is missing or no number
+// (a preview's codename such as 'S').
+int BadgingLevel(const std::string& out, const char* marker);
+
+// The ABIs of the line "native-code: 'arm64-v8a' 'x86'", in aapt's order; empty without one.
+std::vector<std::string> NativeCodeAbis(const std::string& out);
+
 struct BadgingFields {
     std::string label;
     std::string packageName;
@@ -32,6 +40,9 @@ struct BadgingFields {
     std::string versionName;
     std::string sdkText;
     std::string iconPath;
+    int minSdk = 0;
+    int targetSdk = 0;  // the minimum when the APK names no target, as Android takes it
+    std::vector<std::string> nativeCode;
 };
 
 // Every field of one report by the markers above; the caller checks IsDumpFailure first.

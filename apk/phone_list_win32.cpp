@@ -4,6 +4,7 @@
 
 #include "apk_info.h"
 #include "bundle_kind.h"
+#include "file_size.h"
 #include "install_outcome.h"
 #include "install_remedy.h"
 #include "phone_replies.h"
@@ -206,17 +207,29 @@ std::string ApkInfo::WithInstallLocation(bool toSdCard, const std::string& seria
 int ApkInfo::InstallWithLocation(bool toSdCard, const std::string& serial,
                                  const PushProgress& progress,
                                  const std::function<void(int)>& decided) {
+    KeepCheck(InstallCheck());
     if (BundleKindOfFile(apkPath) != BundleKind::kNone) {
         // Its OBB files still follow the package manager's answer, and may change the outcome.
         const int outcome = InstallBundle(toSdCard, serial, progress);
         if (decided) decided(outcome);
         return outcome;
     }
+    ApkFacts facts = FactsOfReading();
+    // Pushed to /data/local/tmp, then copied by the package manager: twice its size on
+    // /data. The SD card's room is not what `df /data` measures: no room check there.
+    const int64_t size = FileSizeOf(apkPath);
+    if (!toSdCard && size > 0) facts.neededBytes = 2 * static_cast<uint64_t>(size);
+    const InstallCheck check = CheckBeforeSending(serial, facts);
+    if (check.failure != CheckFailure::kNone) {
+        const int outcome = static_cast<int>(CheckOutcome(check.failure));
+        if (decided) decided(outcome);
+        return outcome;
+    }
     bool told = false;
     const auto tell = [&](const std::string& reply) {
-        if (!decided) return;
-        decided(static_cast<int>(ClassifyInstallReply(reply)));
+        KeepCheck(CheckFromReply(reply));
         told = true;
+        if (decided) decided(static_cast<int>(ClassifyInstallReply(reply)));
     };
     const int outcome = static_cast<int>(
         ClassifyInstallReply(InstallBesideLocation(toSdCard, serial, progress, tell)));

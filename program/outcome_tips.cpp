@@ -46,6 +46,9 @@ const Tip kTips[] = {
      "无法安装，安装包清单(manifest.json)中的包名与其中的APK不一致，请重新下载安装包"},
     {InstallOutcome::BundleOversized,
      "无法安装，安装包中的文件解压后异常巨大，可能是恶意构造的文件，已拒绝读取"},
+    {InstallOutcome::Unsigned, "无法安装，此APK没有签名，手机会拒绝安装，请下载正式签名的版本"},
+    {InstallOutcome::SignedV1Only,
+     "无法安装，此软件只有v1签名，Android 11及以上的手机会拒绝安装，请下载用v2签名的版本"},
 };
 
 const char kGeneralFailure[] = "安装失败，请检查apk文件是否完整或安装位置是否可用";

@@ -76,6 +76,12 @@ ZipResult ZipReader::Open() {
     return kZipOk;
 }
 
+bool ZipReader::ReadBeforeCentral(uint64_t distance, uint8_t* out, uint32_t length) {
+    const uint64_t central = uint64_t{centralOffset_} + prepended_;
+    if (distance > central || length > distance) return false;
+    return source_->ReadExactly(central - distance, out, length);
+}
+
 bool ZipReader::ReadCentralRecord(uint64_t position, zip::CentralRecord* record) {
     uint8_t bytes[zip::kCentralRecordSize];
     if (!source_->ReadExactly(position + prepended_, bytes, sizeof bytes)) return false;

@@ -32,6 +32,10 @@ public:
     int64_t ReadEntry(uint8_t* out, uint32_t capacity);
     void ReleaseEntry() { entry_.reset(); }
 
+    // `length` bytes from `distance` bytes before the central directory (an APK keeps
+    // its signing block there); false when the archive has fewer before it.
+    bool ReadBeforeCentral(uint64_t distance, uint8_t* out, uint32_t length);
+
 private:
     struct Walk {
         uint64_t position = 0;  // of the current central record, before prepended bytes

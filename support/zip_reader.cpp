@@ -43,6 +43,13 @@ ZipResult UnzipItemToFile(ZipReader* reader, int index, const char* destinationP
     return ExtractEntry(*reader, index, destinationPath, *target, outputLimit);
 }
 
+ZipResult ReadBeforeCentralDirectory(ZipReader* reader, uint64_t distance, void* out,
+                                     uint32_t length) {
+    if (!reader || !out) return kZipReadFailed;
+    return reader->ReadBeforeCentral(distance, static_cast<uint8_t*>(out), length) ? kZipOk
+                                                                                   : kZipReadFailed;
+}
+
 ZipResult CloseArchive(ZipReader* reader) {
     delete reader;
     return kZipOk;

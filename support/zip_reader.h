@@ -56,4 +56,10 @@ ZipResult UnzipItemToFile(ZipReader* reader, int index, const char* destinationP
 ZipResult UnzipItemToFile(ZipReader* reader, int index, const char* destinationPath,
                           uint64_t outputLimit);
 
+// `length` bytes from `distance` bytes before the central directory (an APK's signing
+// block ends there): kZipReadFailed when the archive holds fewer bytes before it, when
+// `length` is over `distance`, or when they cannot be read.
+ZipResult ReadBeforeCentralDirectory(ZipReader* reader, uint64_t distance, void* out,
+                                     uint32_t length);
+
 ZipResult CloseArchive(ZipReader* reader);

@@ -10,6 +10,8 @@
 #include "adb_helper_replies.h"
 #include "ascii_text.h"
 #include "badging_parser.h"
+#include "check_replies.h"
+#include "install_checks.h"
 #include "install_outcome.h"
 #include "permission_catalogue.h"
 #include "phone_replies.h"
@@ -48,6 +50,11 @@ void Badging(const std::string& out) {
         Require(value->find('\'') == std::string::npos, "a badging value stops at its quote");
     }
     SdkTextForLevel(fields.sdkText);
+    for (const std::string& abi : fields.nativeCode) {
+        Require(!abi.empty() && abi.find_first_of("'\n") == std::string::npos,
+                "a native-code ABI stops at its quote, on its line");
+    }
+    Require(fields.minSdk >= 0 && fields.targetSdk >= 0, "levels are never negative");
     std::string ordinary, risky;
     SortPermissions(out, Risky(), General(), &ordinary, &risky);
     Require(ordinary.empty() || EndsWith(ordinary, kPermissionSeparator), "ordinary text ends");
@@ -66,6 +73,14 @@ void PhoneReplies(const std::string& reply, uint8_t flags) {
                 state == kStateSame || state == kStateNewer,
             "installState is one of its values");
     LeadingInt(reply);
+    Require(ReadDataFreeBytes(reply) >= -1, "free room is bytes or unknown");
+    for (const std::string& abi : ReadPhoneAbis(reply, reply, reply)) {
+        Require(!abi.empty() && abi.find_first_of(", \t\r\n") == std::string::npos,
+                "an ABI is one word");
+    }
+    const InstallCheck refusal = CheckFromReply(reply);
+    Require(refusal.failure == CheckFailure::kNone || (refusal.apkSdk > 0 && refusal.phoneSdk > 0),
+            "a refusal's levels are positive");
     int location = -1;
     ReadHyphenatedLocation(reply, &location);
     ReadJoinedLocation(reply, &location);

@@ -10,6 +10,7 @@
 #include "install_remedies.h"
 #include "outcome_tips.h"
 #include "phone_tips.h"
+#include "precheck_tips.h"
 #include "push_meter_win32.h"
 
 namespace {
@@ -78,8 +79,9 @@ int RunInstall(const ConsoleCommand& command, ConsoleOutput& output) {
     info.apkPath = apk;
     // aapt reads each APK of a bundle before it goes, to refuse a mixed bundle.
     info.toolPath = command.aaptPath.empty() ? ProgramFolder() + "aapt.exe" : command.aaptPath;
-    // Uninstalling needs the package's name, which only aapt reads.
-    if (command.reinstall) info.ReadBadging();
+    // The checks before sending use what aapt reads (system levels, native code), and
+    // uninstalling needs the package's name.
+    info.ReadBadging();
     info.RefreshPhones();
     const PhoneList phones = info.CopyPhones();
     const std::vector<size_t> picked =
@@ -106,7 +108,8 @@ int RunInstall(const ConsoleCommand& command, ConsoleOutput& output) {
                 [&output](Remedy remedy) { output.Err(std::string(RemedyNotice(remedy)) + "\n"); },
                 &offered);
         }
-        output.Out(PhoneName(phone) + "：" + InstallOutcomeTip(outcome) + "\n");
+        output.Out(PhoneName(phone) + "：" + InstallOutcomeSentence(outcome, info.LastCheck()) +
+                   "\n");
         const char* hint = Allows(allowed, offered) ? nullptr : RemedyOptionHint(offered);
         if (hint) output.Err(std::string(hint) + "\n");
         // The first failure decides the exit status; --all still goes on to the rest.

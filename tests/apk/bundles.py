@@ -2,14 +2,18 @@
 
 Configuration splits are real split APKs packaged by Debian's aapt: a manifest that
 declares the split (package, version code, split name), and for an ABI split a native
-library under lib/<abi>/. Nothing is downloaded.
+library under lib/<abi>/, with the real APK's signing block. Nothing is downloaded.
 """
 import json
 import os
 import struct
 import subprocess
+import sys
 import tempfile
 import zipfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "phone"))
+from support import REAL_APK, copy_signing_block  # noqa: E402
 
 FRAMEWORK = "/usr/share/android-framework-res/framework-res.apk"
 ABIS = {"arm64_v8a": "arm64-v8a", "armeabi_v7a": "armeabi-v7a", "x86": "x86",
@@ -36,7 +40,8 @@ def make_split(folder, package, code, split):
     if abi in ABIS:
         with zipfile.ZipFile(out, "a") as apk:
             apk.writestr("lib/%s/libquom.so" % ABIS[abi], b"\x7fELF" + abi.encode() * 64)
-    return out
+    # Signed as the real base is: phones refuse unsigned splits.
+    return copy_signing_block(REAL_APK, out)
 
 
 class Splits:

@@ -196,15 +196,16 @@ class Bundles(unittest.TestCase):
                 self.assertEqual(self.modern.state()["install_location"], 0)
 
     def test_old_phone_gets_a_plain_sentence_or_the_base_alone(self):
+        # A base that Android 4.4 takes: the real one needs Android 8.0, which is said first.
+        old = self.path("old-sdk.apk")
+        craft(APK, old, min_sdk=19)
         # Several splits need sessions, which Android 4.4 does not have.
-        run = self.install(self.xapk(), self.vendor)
+        run = self.install(self.xapk("splits.xapk", base=old), self.vendor)
         self.assertEqual(run.status, 1015 & 0xFF, run.err)
         self.assertEqual(run.lines(), [self.vendor.serial + " (Galaxy S4)：" + NO_SESSIONS])
         self.assertNotIn(PACKAGE, self.vendor.state()["packages"])
         self.assertEqual(self.phone_files(self.vendor, "/sdcard/Android"), [])
         # A bundle of one APK and its OBB installs like an APK, on any phone.
-        old = self.path("old-sdk.apk")
-        craft(APK, old, min_sdk=19)
         run = self.install(self.xapk("single.xapk", base=old, splits={}), self.vendor)
         self.assertEqual(run.status, 0, run.err)
         self.assertIn(PACKAGE, self.vendor.state()["packages"])

@@ -47,9 +47,11 @@ class Remedies(unittest.TestCase):
             self.assertEqual(uninstalls, ["pm uninstall " + PACKAGE])  # never -k
 
     def test_lower_version_goes_with_downgrade_and_android_14_needs_uninstalling(self):
-        # Targets a current system: Android 14 blocks old targets before anything else.
-        newer = fixture_apk(PACKAGE, code=5, target_sdk=30, signer="alice")
-        older = fixture_apk(PACKAGE, code=3, target_sdk=30, signer="alice")
+        # Target 23 to 29: Android 14 blocks older targets, and from 30 on a v1 signature
+        # alone is refused.
+        # Below 30: Android 11 refuses apps that target it with a v1 signature only.
+        newer = fixture_apk(PACKAGE, code=5, target_sdk=29, signer="alice")
+        older = fixture_apk(PACKAGE, code=3, target_sdk=29, signer="alice")
         with AdbWorld(["modern:Pixel 7", "android14:Pixel 8"]) as world:
             for phone in world.phones:
                 with self.subTest(phone=phone.setup.model):

@@ -7,6 +7,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
@@ -30,14 +31,16 @@ _scratch = tempfile.mkdtemp(prefix="quom-phone-fixtures-")
 
 
 def fixture_apk(package="com.example.fixture", code=12, name="1.2", min_sdk=9, target_sdk=19,
-                debuggable=False, test_only=False, signer=None):
+                debuggable=False, test_only=False, signer=None, native=()):
     """A tiny APK packaged by Debian's aapt, made once per test run; unsigned, or signed
-    by the key named `signer` (one key per name and run)."""
-    key = (package, code, name, min_sdk, target_sdk, debuggable, test_only, signer)
+    by the key named `signer` (one key per name and run); with a native library for
+    each ABI in `native` (aapt then reports them as native-code)."""
+    key = (package, code, name, min_sdk, target_sdk, debuggable, test_only, signer, tuple(native))
     if key in _made:
         return _made[key]
     if signer:
-        unsigned = fixture_apk(package, code, name, min_sdk, target_sdk, debuggable, test_only)
+        unsigned = fixture_apk(package, code, name, min_sdk, target_sdk, debuggable, test_only,
+                               native=native)
         _made[key] = _signed(unsigned, signer)
         return _made[key]
     flags = (' android:debuggable="true"' if debuggable else "") + (
@@ -52,8 +55,35 @@ def fixture_apk(package="com.example.fixture", code=12, name="1.2", min_sdk=9, t
     out = os.path.join(folder, "app.apk")
     subprocess.run(["aapt", "package", "-f", "-M", "AndroidManifest.xml", "-S", "res",
                     "-I", FRAMEWORK, "-F", out], cwd=folder, check=True, capture_output=True)
+    with zipfile.ZipFile(out, "a") as apk:
+        for abi in native:
+            apk.writestr("lib/%s/libfixture.so" % abi, b"\x7fELF")
     _made[key] = out
     return out
+
+
+def copy_signing_block(source, target):
+    """Puts the APK Signing Block of `source` into `target` before its central directory,
+    so that an APK rewritten from a signed one (or a split made beside it) carries its
+    signer. The signatures no longer verify; virtual phones read certificates only."""
+    with open(source, "rb") as handle:
+        data = handle.read()
+    with zipfile.ZipFile(source) as archive:
+        directory = archive.start_dir
+    if data[directory - 16:directory] != b"APK Sig Block 42":
+        raise ValueError("%s has no signing block" % source)
+    size = struct.unpack_from("<Q", data, directory - 24)[0]
+    block = data[directory - size - 8:directory]
+    with open(target, "rb") as handle:
+        apk = handle.read()
+    with zipfile.ZipFile(target) as archive:
+        start = archive.start_dir
+    end = apk.rindex(b"PK\x05\x06")
+    tail = bytearray(apk[start:])
+    struct.pack_into("<I", tail, end - start + 16, start + len(block))
+    with open(target, "wb") as handle:
+        handle.write(apk[:start] + block + bytes(tail))
+    return target
 
 
 def _signed(unsigned, signer):
