@@ -16,10 +16,19 @@ struct AllowedRemedies {
 
 // Whether `remedy` may run without asking again.
 bool Allows(const AllowedRemedies& allowed, Remedy remedy);
+// The remedies one click on `remedy` allows.
+AllowedRemedies AllowedBy(Remedy remedy);
+
+struct RemedyRun {
+    AllowedRemedies allowed;
+    Remedy first = Remedy::kNone;              // runs before the first try: the user chose it
+    std::function<void(Remedy)> trying;        // hears each remedy before it runs
+    std::function<void(int outcome)> decided;  // each try's outcome, as soon as it is known
+};
 
 // Installs `info`'s file; while the phone refuses with a remedy that is allowed, runs
-// it (`trying` hears it first) and installs again, at most once per remedy. Returns
-// the last outcome; `last` (when given) gets the remedy the last refusal offers.
+// it and installs again, at most once per remedy. Returns the last outcome; `offered`
+// (when given) gets the remedy the last refusal offers (kNone after a success).
 int InstallWithRemedies(ApkInfo& info, bool toSdCard, const std::string& serial,
-                        const AllowedRemedies& allowed, const PushProgress& progress,
-                        const std::function<void(Remedy)>& trying, Remedy* last = nullptr);
+                        const PushProgress& progress, const RemedyRun& run,
+                        Remedy* offered = nullptr);

@@ -7,8 +7,10 @@
 
 #include "bundle_kind.h"
 #include "install_outcome.h"
+#include "install_remedies.h"
 #include "main_window.h"
 #include "outcome_tips.h"
+#include "precheck_tips.h"
 #include "shared_instance.h"
 #include "timeline.h"
 
@@ -104,18 +106,19 @@ struct JobStart {
     CquomApkInstallerDlg* window;
     int kind;
     bool keepsOutcome;
+    Remedy remedy;
 };
 
 }  // namespace
 
-void CquomApkInstallerDlg::StartJob(int kind, bool keepsOutcome) {
+void CquomApkInstallerDlg::StartJob(int kind, bool keepsOutcome, Remedy remedy) {
     jobKind = kind;
     // Installing from the start, not only once the thread runs: a later copy that
     // finds the window idle hands its APK over at once. A phone search is no install:
     // an APK handed over meanwhile is taken (its reading waits for the device link).
     const bool install = kind == JOB_INSTALL;
     if (install) g_sharedInstance.installing = 1;
-    auto* start = new JobStart{this, kind, keepsOutcome};
+    auto* start = new JobStart{this, kind, keepsOutcome, remedy};
     HANDLE thread = CreateThread(nullptr, 0, JobThread, start, 0, nullptr);
     if (!thread) {
         delete start;
@@ -133,14 +136,14 @@ DWORD WINAPI CquomApkInstallerDlg::JobThread(LPVOID argument) {
     if (kind == JOB_FIND_PHONE) self->RunPhoneSearchJob(start->keepsOutcome);
     if (kind == JOB_INSTALL) {
         g_sharedInstance.installing = 1;
-        self->RunInstallJob();
+        self->RunInstallJob(start->remedy);
         g_sharedInstance.installing = 0;
     }
     LeaveCriticalSection(&jobLock);
     return 1;
 }
 
-void CquomApkInstallerDlg::RunInstallJob() {
+void CquomApkInstallerDlg::RunInstallJob(Remedy remedy) {
     TimelineMark("job start");
     SendNotifyMessageA(hwnd(), UM_SET_BUSY, 1, 0);
     ShowTip(kInstallingTip, false);
@@ -170,12 +173,22 @@ void CquomApkInstallerDlg::RunInstallJob() {
         // and the install location are seen to while the window stays busy.
         const HWND window = hwnd();
         apkInfo->OnInstallWaits([window] { PostMessageA(window, UM_INSTALL_WAITS, 0, 0); });
-        outcome = apkInfo->InstallWithLocation(
-            installToSdCard != 0, serial, ProgressToWindow(window), [this, window](int decided) {
-                PostMessageA(window, UM_PUSH_PROGRESS, kPushOver, 0);  // after every update
-                ShowOutcomeTip(InstallOutcomeTip(decided));
-            });
+        RemedyRun run;
+        run.first = remedy;
+        run.allowed = AllowedBy(remedy);
+        run.trying = [this](Remedy next) { ShowTip(RemedyNotice(next), false); };
+        run.decided = [this, window](int decided) {
+            PostMessageA(window, UM_PUSH_PROGRESS, kPushOver, 0);  // after every update
+            // A check before sending says its numbers (versions, sizes, processors).
+            ShowOutcomeTip(InstallOutcomeSentence(decided, apkInfo->LastCheck()).c_str());
+        };
+        Remedy offered = Remedy::kNone;
+        outcome = InstallWithRemedies(*apkInfo, installToSdCard != 0, serial,
+                                      ProgressToWindow(window), run, &offered);
         TimelineMark("install end");
+        // After the outcome's own tip (sent before), so the link stands beside it.
+        if (offered != Remedy::kNone && !Allows(run.allowed, offered))
+            PostMessageA(window, UM_OFFER_REMEDY, static_cast<WPARAM>(offered), 0);
     }
     apkInfo->apkPath = apkFile;
     if (madeCopy) DeleteFileA(copy.c_str());
@@ -188,4 +201,28 @@ void CquomApkInstallerDlg::RunInstallJob() {
     }
     SendMessageA(hwnd(), UM_SET_BUSY, 0, 0);
     TimelineMark("idle");
+}
+
+void CquomApkInstallerDlg::OnOfferRemedy(Remedy remedy) {
+    // Only beside the outcome it answers: a later tip (a new file, a phone) voids it.
+    const char* text = RemedyLinkText(remedy);
+    if (!staRemedy || !text || !tipIsOutcome_ || busy) return;
+    offeredRemedy_ = remedy;
+    skin_->SetText(staRemedy, text);
+    skin_->SetVisible(staRemedy, kSkinTrue, kSkinTrue, kSkinFalse);
+}
+
+void CquomApkInstallerDlg::OnRemedyClicked() {
+    const Remedy remedy = offeredRemedy_;
+    if (remedy == Remedy::kNone || busy || reading_ || apkFile.empty()) return;
+    if (apkInfo->CurrentSerial().empty()) return;
+    if (remedy == Remedy::kReinstall) {
+        const std::string name = apkInfo->label.empty() ? apkInfo->packageName : apkInfo->label;
+        const std::string warning = ReinstallWarning(name);
+        if (MessageBoxA(hwnd(), warning.c_str(), RemedyLinkText(remedy),
+                        MB_YESNO | MB_ICONWARNING) != IDYES)
+            return;
+    }
+    SendMessageA(hwnd(), UM_SET_BUSY, 1, 0);
+    StartJob(JOB_INSTALL, false, remedy);
 }

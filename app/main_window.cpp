@@ -52,6 +52,8 @@ void CquomApkInstallerDlg::FindControls() {
         {"ListPermission", &listPermission},
         {"PopSelLoc", &popSelLoc},
         {"PopSelDev", &popSelDev},
+        // Beyond the fixed table: the remedy link beside an install's outcome.
+        {"StaRemedy", &staRemedy},
     };
     for (const Binding& b : bindings) {
         *b.ref = skin_->FindControl(kSkinAnyKind, b.name, root, kSkinTrue);
@@ -90,6 +92,8 @@ void CquomApkInstallerDlg::OnControlClicked(SkinRef control) {
         ShowAllPermissions();
     } else if (control == staDev2Install || control == staSelDev) {
         ShowPhoneMenu();
+    } else if (control == staRemedy) {
+        OnRemedyClicked();
     } else if (control == btnRefreshDev) {
         StartPhoneSearch();
     } else if (control == btnSelApk) {
@@ -142,6 +146,11 @@ void CquomApkInstallerDlg::OnShowTip(char* text, LPARAM kind) {
     free(text);  // the message owns the text, shown or not
     if (staTipsUrl)
         skin_->SetVisible(staTipsUrl, showLink ? kSkinTrue : kSkinFalse, kSkinTrue, kSkinFalse);
+    // A remedy belongs to the outcome it follows: any new tip takes it away.
+    if (staRemedy && offeredRemedy_ != Remedy::kNone) {
+        offeredRemedy_ = Remedy::kNone;
+        skin_->SetVisible(staRemedy, kSkinFalse, kSkinTrue, kSkinFalse);
+    }
 }
 
 void CquomApkInstallerDlg::OnSetBusy(int value) {
@@ -239,6 +248,9 @@ LRESULT CquomApkInstallerDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
             // Only while the install still runs: its outcome may have come meanwhile.
             if (jobKind == JOB_INSTALL && busy && !tipIsOutcome_)
                 ShowTip(kConfirmOnPhoneTip, false);
+            return 0;
+        case UM_OFFER_REMEDY:
+            OnOfferRemedy(static_cast<Remedy>(wParam));
             return 0;
         case UM_DEVICES_CHANGED:
             // Else the wait searches when it ends. Only the server saw it: a link that

@@ -16,6 +16,7 @@
 #include "apk_info.h"
 #include "device_tracker.h"
 #include "dialog_base.h"
+#include "install_remedy.h"
 #include "messages.h"
 #include "program_path.h"
 #include "readable_names.h"
@@ -51,6 +52,7 @@ public:
     SkinRef checkDefaultInstaller = nullptr;
     SkinRef staRuntTips = nullptr;
     SkinRef staTipsUrl = nullptr;
+    SkinRef staRemedy = nullptr;
     SkinRef staName = nullptr;
     SkinRef staVersion = nullptr;
     SkinRef staSize = nullptr;
@@ -96,10 +98,15 @@ public:
     // Install job (install_job.cpp).
     void OnInstallClicked();
     // keepsOutcome: of a phone search (see RequestPhoneSearch).
-    void StartJob(int kind, bool keepsOutcome = false);
+    void StartJob(int kind, bool keepsOutcome = false, Remedy remedy = Remedy::kNone);
     // Thread procedure of one job; its argument carries the window and the kind.
     static DWORD WINAPI JobThread(LPVOID argument);
-    void RunInstallJob();
+    // remedy: the one the user clicked, run before the install.
+    void RunInstallJob(Remedy remedy);
+    // The link beside an outcome whose refusal has a second try; a click asks (the
+    // data warning, for an uninstall) and runs it as a new install job.
+    void OnOfferRemedy(Remedy remedy);
+    void OnRemedyClicked();
     void OnPushProgress(int perMille);
 
     // Device watch and selection (device_watch.cpp).
@@ -176,6 +183,7 @@ private:
     bool sizeAfterReading_ = false;  // a phone was chosen during a reading
     WPARAM sizeTicket_ = 0;          // of the latest size request; a reading voids it
     bool tipIsOutcome_ = false;
+    Remedy offeredRemedy_ = Remedy::kNone;  // while its link shows
     // Signalled while no reading runs: a phone search shows its finding after the
     // reading's own tips, as when the reading held the window.
     Win32Handle readingIdle_{CreateEventA(nullptr, TRUE, TRUE, nullptr)};

@@ -23,6 +23,8 @@ constexpr unsigned UM_BUNDLE_SIZE = 2033;
 constexpr unsigned UM_DEVICES_CHANGED = 2034;
 // An install's answer is late: the phone may be asking its user (posted by the job).
 constexpr unsigned UM_INSTALL_WAITS = 2035;
+// An install's refusal has a remedy the user may click (wParam: the Remedy).
+constexpr unsigned UM_OFFER_REMEDY = 2036;
 
 // The timer that gathers device changes into one phone search.
 constexpr UINT_PTR kPhoneSearchTimer = 1;

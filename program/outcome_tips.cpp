@@ -77,3 +77,21 @@ const char* RemedyNotice(Remedy remedy) {
     }
     return nullptr;
 }
+
+const char* RemedyLinkText(Remedy remedy) {
+    switch (remedy) {
+        case Remedy::kReinstall:
+            return "卸载重装";
+        case Remedy::kDowngrade:
+            return "降级安装";
+        case Remedy::kAllowLowTarget:
+            return "仍然安装";
+        default:
+            return nullptr;
+    }
+}
+
+std::string ReinstallWarning(const std::string& name) {
+    return "卸载重装会删除手机上的“" + name +
+           "”及其全部数据(账号、聊天记录、存档等)，无法恢复。\n确定要卸载后重新安装吗？";
+}

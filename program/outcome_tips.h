@@ -1,6 +1,8 @@
 // The sentence the user reads for each install outcome. One table for every
 // program that reports installs, so they all say the same. No operating system needed.
 #pragma once
+#include <string>
+
 #include "install_remedy.h"
 
 // The tip for an InstallOutcome code (adb/install_outcome.h), in the ANSI code
@@ -9,3 +11,8 @@ const char* InstallOutcomeTip(int outcome);
 
 // Said when a remedy runs, before its second try.
 const char* RemedyNotice(Remedy remedy);
+// The link beside an outcome that offers `remedy`; nullptr when none is offered (a test
+// build's -t runs without asking).
+const char* RemedyLinkText(Remedy remedy);
+// What an uninstall costs, asked before it runs: `name` is the app's label.
+std::string ReinstallWarning(const std::string& name);

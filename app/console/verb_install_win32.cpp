@@ -90,10 +90,11 @@ int RunInstall(const ConsoleCommand& command, ConsoleOutput& output) {
 
     // Said on its own line: the push meter has ended its own by then.
     info.OnInstallWaits([&output] { output.Err(std::string(kConfirmOnPhoneTip) + "\n"); });
-    AllowedRemedies allowed;
-    allowed.reinstall = command.reinstall;
-    allowed.downgrade = command.downgrade;
-    allowed.lowTarget = command.lowTarget;
+    RemedyRun run;
+    run.allowed.reinstall = command.reinstall;
+    run.allowed.downgrade = command.downgrade;
+    run.allowed.lowTarget = command.lowTarget;
+    run.trying = [&output](Remedy remedy) { output.Err(std::string(RemedyNotice(remedy)) + "\n"); };
     int status = kStatusOk;
     for (size_t index : picked) {
         const PhoneEntry& phone = *phones[index];
@@ -103,14 +104,13 @@ int RunInstall(const ConsoleCommand& command, ConsoleOutput& output) {
         {
             PushMeter meter(output);
             outcome = InstallWithRemedies(
-                info, command.sdCard, phone.serial, allowed,
-                [&meter](uint64_t sent, uint64_t total) { meter.Show(sent, total); },
-                [&output](Remedy remedy) { output.Err(std::string(RemedyNotice(remedy)) + "\n"); },
+                info, command.sdCard, phone.serial,
+                [&meter](uint64_t sent, uint64_t total) { meter.Show(sent, total); }, run,
                 &offered);
         }
         output.Out(PhoneName(phone) + "：" + InstallOutcomeSentence(outcome, info.LastCheck()) +
                    "\n");
-        const char* hint = Allows(allowed, offered) ? nullptr : RemedyOptionHint(offered);
+        const char* hint = Allows(run.allowed, offered) ? nullptr : RemedyOptionHint(offered);
         if (hint) output.Err(std::string(hint) + "\n");
         // The first failure decides the exit status; --all still goes on to the rest.
         if (status == kStatusOk) status = InstallExitStatus(outcome);

@@ -2,11 +2,17 @@
 
 The binary AndroidManifest.xml is edited in place: a string of the string pool
 (the version name) and an integer attribute (minSdkVersion). Resources stay as
-they are, so aapt.exe still reads the label and the icon. The signature no longer
-matches, which virtual phones do not check unless asked to.
+they are, so aapt.exe still reads the label and the icon. The source's signing block
+is carried over: the program refuses unsigned APKs before sending them. The signature
+no longer matches, which virtual phones do not check unless asked to.
 """
+import os
 import struct
+import sys
 import zipfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+from signing_block import copy_signing_block, has_signing_block  # noqa: E402
 
 RES_STRING_POOL = 0x0001
 RES_XML_START_ELEMENT = 0x0102
@@ -93,6 +99,8 @@ def craft(source, target, version_name=None, min_sdk=None, without=(), replace=N
                 if min_sdk is not None:
                     data = _set_int_attribute(data, strings, "uses-sdk", "minSdkVersion", min_sdk)
             zout.writestr(info, data, compress_type=info.compress_type)
+    if has_signing_block(source):  # signed as its source was, unsigned as it was
+        copy_signing_block(source, target)
 
 
 def _version_name_index(doc, strings):

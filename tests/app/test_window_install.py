@@ -14,6 +14,7 @@ import road
 import sys
 from crafted_apk import craft
 from road import APK, PACKAGE
+from signing_block import copy_signing_block
 from window_driver import Display, ProgramFolder, windows_path
 from world import AdbWorld
 
@@ -136,7 +137,9 @@ class OnePhone(unittest.TestCase):
             ("INSTALL_FAILED_INSUFFICIENT_STORAGE", "安装失败，存储不足"),
             ("INSTALL_FAILED_DEXOPT", "安装失败，DEXOPT失败"),
             ("INSTALL_FAILED_VERSION_DOWNGRADE", "安装失败，手机中已有更高版本，请在安装前卸载已安装版本"),
-            ("INSTALL_FAILED_OLDER_SDK", "安装失败，手机系统版本过低，请升级系统或安装适用于此系统的版本"),
+            # The phone's own numbers, read from its reply.
+            ("INSTALL_FAILED_OLDER_SDK",
+             "安装失败，此软件需要Android 8.0及以上，此手机为Android 13，请升级系统或安装适用于此系统的版本"),
             ("INSTALL_FAILED_NO_MATCHING_ABIS", "安装失败，软件不支持此手机的处理器，请下载适用于此手机的版本"),
             ("INSTALL_FAILED_USER_RESTRICTED",
              "安装失败，请在开发者选项中打开“USB安装”(旧版MIUI关闭“MIUI优化”)，再重新打开USB调试"),
@@ -210,6 +213,7 @@ class OnePhone(unittest.TestCase):
         with zipfile.ZipFile(big, "a") as archive:
             archive.writestr(zipfile.ZipInfo("assets/filler.bin"), os.urandom(12 << 20),
                              compress_type=zipfile.ZIP_STORED)
+        copy_signing_block(APK, big)  # an entry added moves the directory off the block
         crafted = os.path.join(self.scratch, "second.apk")
         craft(APK, crafted, version_name="9.9.9")
         self.hands.drop(big, crafted)
@@ -506,7 +510,7 @@ class PhonePickedWithABundleShown(unittest.TestCase):
             with zipfile.ZipFile(grown, "a", zipfile.ZIP_STORED) as apk:
                 apk.writestr("lib/%s/libbig.so" % bundles.ABIS[split.split(".")[1]],
                              os.urandom(size))
-            self.chosen[split] = grown
+            self.chosen[split] = copy_signing_block(APK, grown)  # still signed, as it was
         self.xapk = bundles.xapk(os.path.join(self.scratch, "app.xapk"), PACKAGE, 192, APK,
                                  self.chosen)
         self.app = self.display.start(self.folder, args=[windows_path(self.xapk)], env=self.env)

@@ -24,8 +24,7 @@ sys.path.insert(0, os.path.join(SOURCE, "tests", "harness"))
 sys.path.insert(0, os.path.join(SOURCE, "tests", "app"))
 sys.path.insert(0, os.path.join(SOURCE, "tests", "phone"))
 
-from crafted_apk import craft as craft_unsigned  # noqa: E402
-from support import copy_signing_block  # noqa: E402
+from crafted_apk import craft  # noqa: E402
 from road import wine_temp_folder  # noqa: E402
 from world import AdbWorld  # noqa: E402
 
@@ -42,12 +41,6 @@ DONE = "软件安装完成"
 OLDER_SDK = "安装失败，手机系统版本过低，请升级系统或安装适用于此系统的版本"
 DEXOPT = "安装失败，DEXOPT失败"
 GENERAL_FAILURE = "安装失败，请检查apk文件是否完整或安装位置是否可用"
-
-
-def craft(source, target, **changes):
-    """crafted_apk's copy, signed as its source was: quomapk refuses unsigned APKs."""
-    craft_unsigned(source, target, **changes)
-    return copy_signing_block(source, target)
 
 
 def windows_path(path):

@@ -15,6 +15,7 @@ sys.path.insert(0, os.path.join(REPO, "tests", "harness"))
 
 from world import AdbWorld  # noqa: E402,F401
 from phones import PhoneSpec  # noqa: E402,F401
+from signing_block import copy_signing_block  # noqa: E402,F401
 
 FRAMEWORK = "/usr/share/android-framework-res/framework-res.apk"
 REAL_APK = os.path.join(REPO, "build", "third_party", "io.appium.settings", "package", "apks",
@@ -60,30 +61,6 @@ def fixture_apk(package="com.example.fixture", code=12, name="1.2", min_sdk=9, t
             apk.writestr("lib/%s/libfixture.so" % abi, b"\x7fELF")
     _made[key] = out
     return out
-
-
-def copy_signing_block(source, target):
-    """Puts the APK Signing Block of `source` into `target` before its central directory,
-    so that an APK rewritten from a signed one (or a split made beside it) carries its
-    signer. The signatures no longer verify; virtual phones read certificates only."""
-    with open(source, "rb") as handle:
-        data = handle.read()
-    with zipfile.ZipFile(source) as archive:
-        directory = archive.start_dir
-    if data[directory - 16:directory] != b"APK Sig Block 42":
-        raise ValueError("%s has no signing block" % source)
-    size = struct.unpack_from("<Q", data, directory - 24)[0]
-    block = data[directory - size - 8:directory]
-    with open(target, "rb") as handle:
-        apk = handle.read()
-    with zipfile.ZipFile(target) as archive:
-        start = archive.start_dir
-    end = apk.rindex(b"PK\x05\x06")
-    tail = bytearray(apk[start:])
-    struct.pack_into("<I", tail, end - start + 16, start + len(block))
-    with open(target, "wb") as handle:
-        handle.write(apk[:start] + block + bytes(tail))
-    return target
 
 
 def _signed(unsigned, signer):

@@ -1,0 +1,35 @@
+"""The APK Signing Block of a signed APK, carried over to an APK rewritten from it."""
+import struct
+import zipfile
+
+
+def copy_signing_block(source, target):
+    """Puts the APK Signing Block of `source` into `target` before its central directory,
+    so that an APK rewritten from a signed one (or a split made beside it) carries its
+    signer. The signatures no longer verify; virtual phones read certificates only."""
+    with open(source, "rb") as handle:
+        data = handle.read()
+    with zipfile.ZipFile(source) as archive:
+        directory = archive.start_dir
+    if data[directory - 16:directory] != b"APK Sig Block 42":
+        raise ValueError("%s has no signing block" % source)
+    size = struct.unpack_from("<Q", data, directory - 24)[0]
+    block = data[directory - size - 8:directory]
+    with open(target, "rb") as handle:
+        apk = handle.read()
+    with zipfile.ZipFile(target) as archive:
+        start = archive.start_dir
+    end = apk.rindex(b"PK\x05\x06")
+    tail = bytearray(apk[start:])
+    struct.pack_into("<I", tail, end - start + 16, start + len(block))
+    with open(target, "wb") as handle:
+        handle.write(apk[:start] + block + bytes(tail))
+    return target
+
+
+def has_signing_block(path):
+    with open(path, "rb") as handle:
+        data = handle.read()
+    with zipfile.ZipFile(path) as archive:
+        directory = archive.start_dir
+    return data[directory - 16:directory] == b"APK Sig Block 42"
