@@ -176,9 +176,18 @@ void CquomApkInstallerDlg::RunInstallJob(Remedy remedy) {
         RemedyRun run;
         run.first = remedy;
         run.allowed = AllowedBy(remedy);
-        run.trying = [this](Remedy next) { ShowTip(RemedyNotice(next), false); };
-        run.decided = [this, window](int decided) {
+        // Both run on this thread: the flag needs no guard.
+        bool asTestBuild = false;
+        run.trying = [this, &asTestBuild](Remedy next) {
+            asTestBuild = asTestBuild || next == Remedy::kTestBuild;
+            ShowTip(RemedyNotice(next), false);
+        };
+        run.decided = [this, window, &asTestBuild](int decided) {
             PostMessageA(window, UM_PUSH_PROGRESS, kPushOver, 0);  // after every update
+            if (decided == kSucceeded && asTestBuild) {
+                ShowOutcomeTip(kInstalledAsTestBuildTip);
+                return;
+            }
             // A check before sending says its numbers (versions, sizes, processors).
             ShowOutcomeTip(InstallOutcomeSentence(decided, apkInfo->LastCheck()).c_str());
         };

@@ -62,6 +62,8 @@ const char* InstallOutcomeTip(int outcome) {
     return kGeneralFailure;
 }
 
+const char kInstalledAsTestBuildTip[] = "软件安装完成(这是仅供测试的版本，已按测试版安装)";
+
 const char* RemedyNotice(Remedy remedy) {
     switch (remedy) {
         case Remedy::kNone:

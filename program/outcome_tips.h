@@ -9,6 +9,8 @@
 // page; any code without its own sentence gets the general failure sentence.
 const char* InstallOutcomeTip(int outcome);
 
+// The success of a test build, installed with -t: the user learns what it is.
+extern const char kInstalledAsTestBuildTip[];
 // Said when a remedy runs, before its second try.
 const char* RemedyNotice(Remedy remedy);
 // The link beside an outcome that offers `remedy`; nullptr when none is offered (a test

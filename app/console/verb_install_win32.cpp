@@ -94,13 +94,17 @@ int RunInstall(const ConsoleCommand& command, ConsoleOutput& output) {
     run.allowed.reinstall = command.reinstall;
     run.allowed.downgrade = command.downgrade;
     run.allowed.lowTarget = command.lowTarget;
-    run.trying = [&output](Remedy remedy) { output.Err(std::string(RemedyNotice(remedy)) + "\n"); };
     int status = kStatusOk;
     for (size_t index : picked) {
         const PhoneEntry& phone = *phones[index];
         output.Err(std::string(kInstallingTip) + " " + PhoneName(phone) + "\n");
         int outcome = 0;
         Remedy offered = Remedy::kNone;
+        bool asTestBuild = false;
+        run.trying = [&output, &asTestBuild](Remedy remedy) {
+            asTestBuild = asTestBuild || remedy == Remedy::kTestBuild;
+            output.Err(std::string(RemedyNotice(remedy)) + "\n");
+        };
         {
             PushMeter meter(output);
             outcome = InstallWithRemedies(
@@ -108,8 +112,10 @@ int RunInstall(const ConsoleCommand& command, ConsoleOutput& output) {
                 [&meter](uint64_t sent, uint64_t total) { meter.Show(sent, total); }, run,
                 &offered);
         }
-        output.Out(PhoneName(phone) + "：" + InstallOutcomeSentence(outcome, info.LastCheck()) +
-                   "\n");
+        const std::string sentence = outcome == 1 && asTestBuild
+                                         ? std::string(kInstalledAsTestBuildTip)
+                                         : InstallOutcomeSentence(outcome, info.LastCheck());
+        output.Out(PhoneName(phone) + "：" + sentence + "\n");
         const char* hint = Allows(run.allowed, offered) ? nullptr : RemedyOptionHint(offered);
         if (hint) output.Err(std::string(hint) + "\n");
         // The first failure decides the exit status; --all still goes on to the rest.

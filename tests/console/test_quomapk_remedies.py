@@ -2,16 +2,20 @@
 --bypass-low-target-sdk-block. Virtual phones refuse as real package managers do; their
 log shows what was sent."""
 import os
+import shutil
 import sys
+import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "phone"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "phone"))
+sys.path.insert(0, os.path.join(HERE, "..", "apk"))
 
+import bundles  # noqa: E402
 from support import fixture_apk  # noqa: E402
-from test_quomapk import AAPT, quomapk, windows_path  # noqa: E402
+from test_quomapk import AAPT, APK, quomapk, windows_path  # noqa: E402
 from vphone.state import shell_commands  # noqa: E402
 from world import AdbWorld  # noqa: E402
 
@@ -72,12 +76,28 @@ class Remedies(unittest.TestCase):
                     self.assertEqual(run.status, 0, run.out + run.err)
                     self.assertIn("pm uninstall " + PACKAGE, installs(phone))
 
+    def test_a_bundle_takes_its_remedy_through_the_session(self):
+        scratch = tempfile.mkdtemp(prefix="quom-remedy-")
+        self.addCleanup(shutil.rmtree, scratch, True)
+        splits = bundles.Splits(scratch, "io.appium.settings", 192)
+        bundle = bundles.apks(os.path.join(scratch, "app.apks"), APK,
+                              {s: splits[s] for s in ("config.arm64_v8a", "config.xxhdpi")})
+        with AdbWorld(["modern:Pixel 7:installed=io.appium.settings/193/8.1.0"]) as world:
+            run = self.install(world, bundle)
+            self.assertEqual(run.status, 1006 & 0xFF, run.out + run.err)
+            run = self.install(world, bundle, "--downgrade")
+            self.assertEqual(run.status, 0, run.out + run.err)
+            created = [c for c in shell_commands(world.phones[0].state())
+                       if c.startswith("pm install-create")]
+            self.assertTrue(created[-1].startswith("pm install-create -r -d "), created)
+
     def test_test_build_is_installed_with_t_at_once_and_says_so(self):
         test_build = fixture_apk(PACKAGE, code=5, test_only=True, signer="alice")
         with AdbWorld(["modern:Pixel 7"]) as world:
             run = self.install(world, test_build)
             self.assertEqual(run.status, 0, run.out + run.err)
             self.assertIn("仅供测试的软件", run.err)
+            self.assertIn("软件安装完成(这是仅供测试的版本，已按测试版安装)", run.out)
             sent = installs(world.phones[0])
             self.assertFalse(" -t " in sent[0])
             self.assertTrue(sent[-1].startswith("pm install -r -t "))
