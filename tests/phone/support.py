@@ -1,4 +1,5 @@
 """Shared pieces of the phone tests: the harness, APK fixtures, a raw sync client."""
+import atexit
 import os
 import shutil
 import socket
@@ -29,6 +30,7 @@ MANIFEST = """<?xml version="1.0" encoding="utf-8"?>
 """
 _made = {}
 _scratch = tempfile.mkdtemp(prefix="quom-phone-fixtures-")
+atexit.register(shutil.rmtree, _scratch, True)  # the fixtures live as long as the run
 
 
 def fixture_apk(package="com.example.fixture", code=12, name="1.2", min_sdk=9, target_sdk=19,
@@ -133,3 +135,25 @@ class HostClient:
 
     def close(self):
         self.sock.close()
+
+
+class NamedPhones:
+    """Shell, push and install on the phones of a world by name. The test class sets
+    `world` and PHONES ({name: index in the world})."""
+
+    TMP_APK = "/data/local/tmp/x.apk"
+
+    def serial(self, name):
+        return self.world.serials[self.PHONES[name]]
+
+    def shell(self, name, command):
+        return self.world.adb("shell", command, serial=self.serial(name),
+                              input_bytes=b"").stdout.decode()
+
+    def push(self, name, local, remote=TMP_APK):
+        done = self.world.adb("push", local, remote, serial=self.serial(name))
+        self.assertEqual(done.returncode, 0, done.stderr)
+
+    def install(self, name, local, options="-r -f"):
+        self.push(name, local)
+        return self.shell(name, "pm install %s %s" % (options, self.TMP_APK))

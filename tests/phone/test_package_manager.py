@@ -5,7 +5,7 @@ import sys
 import tempfile
 import unittest
 
-from support import REAL_APK, AdbWorld, fixture_apk
+from support import NamedPhones, REAL_APK, AdbWorld, fixture_apk
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "apk"))
 import bundles  # noqa: E402
@@ -14,7 +14,9 @@ PHONES = {"vendor": 0, "classic": 1, "gingerbread": 2, "modern": 3}
 TMP_APK = "/data/local/tmp/x.apk"
 
 
-class PackageManagerTest(unittest.TestCase):
+class PackageManagerTest(NamedPhones, unittest.TestCase):
+    PHONES = PHONES
+
     @classmethod
     def setUpClass(cls):
         cls.world = AdbWorld(["vendor:quom V1", "classic:Galaxy S4", "gingerbread:Nexus S",
@@ -24,19 +26,6 @@ class PackageManagerTest(unittest.TestCase):
     def setUp(self):
         for phone in self.world.phones:
             phone.clear_faults()
-
-    def shell(self, name, command):
-        serial = self.world.serials[PHONES[name]]
-        return self.world.adb("shell", command, serial=serial, input_bytes=b"").stdout.decode()
-
-    def push(self, name, local, remote=TMP_APK):
-        serial = self.world.serials[PHONES[name]]
-        done = self.world.adb("push", local, remote, serial=serial)
-        self.assertEqual(done.returncode, 0, done.stderr)
-
-    def install(self, name, apk, options="-r -f"):
-        self.push(name, apk)
-        return self.shell(name, "pm install %s %s" % (options, TMP_APK))
 
     def packages(self, name):
         return self.world.phones[PHONES[name]].state()["packages"]

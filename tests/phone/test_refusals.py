@@ -7,7 +7,7 @@ import sys
 import unittest
 import zipfile
 
-from support import REPO, AdbWorld, fixture_apk
+from support import NamedPhones, REPO, AdbWorld, fixture_apk
 
 sys.path.insert(0, os.path.join(REPO, "tools", "phone"))
 from vphone import apk as apk_reader  # noqa: E402
@@ -26,7 +26,9 @@ def apk(**facts):
     return fixture_apk(package=PACKAGE, **dict(dict(code=5, target_sdk=23), **facts))
 
 
-class RefusalsTest(unittest.TestCase):
+class RefusalsTest(NamedPhones, unittest.TestCase):
+    PHONES = PHONES
+
     @classmethod
     def setUpClass(cls):
         cls.world = AdbWorld(["classic:Galaxy S4", "modern:Pixel 7",
@@ -36,18 +38,6 @@ class RefusalsTest(unittest.TestCase):
     def setUp(self):
         for phone in self.world.phones:
             phone.clear_faults()
-
-    def shell(self, name, command):
-        serial = self.world.serials[PHONES[name]]
-        return self.world.adb("shell", command, serial=serial, input_bytes=b"").stdout.decode()
-
-    def push(self, name, local, remote=TMP_APK):
-        done = self.world.adb("push", local, remote, serial=self.world.serials[PHONES[name]])
-        self.assertEqual(done.returncode, 0, done.stderr)
-
-    def install(self, name, local, options):
-        self.push(name, local)
-        return self.shell(name, "pm install %s %s" % (options, TMP_APK))
 
     def state(self, name):
         return self.world.phones[PHONES[name]].state()
