@@ -42,8 +42,9 @@ class SignatureRemedy(unittest.TestCase):
 
         app = self.display.start(self.folder, args=[windows_path(ours)], env=self.world.env())
         hands = road.Hands(self.display, self.world.env(), self.folder)
-        app.wait_trace("StaDev2Install", "SetText", "Pixel 7")
-        app.wait_trace("BtnInstall", "SetEnabled", "1")
+        # Beside the other tests of a run, a first search has been seen to take a minute.
+        app.wait_trace("StaDev2Install", "SetText", "Pixel 7", timeout=180)
+        app.wait_trace("BtnInstall", "SetEnabled", "1", timeout=120)
         mark = len(app.trace())
         app.click("BtnInstall")
         app.wait_trace("StaRuntTips", "SetText", SIGNATURES_DIFFER, after=mark, timeout=120)
