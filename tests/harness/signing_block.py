@@ -1,4 +1,5 @@
 """The APK Signing Block of a signed APK, carried over to an APK rewritten from it."""
+import io
 import struct
 import zipfile
 
@@ -17,14 +18,19 @@ def copy_signing_block(source, target):
     block = data[directory - size - 8:directory]
     with open(target, "rb") as handle:
         apk = handle.read()
-    with zipfile.ZipFile(target) as archive:
-        start = archive.start_dir
+    with open(target, "wb") as handle:
+        handle.write(with_block(apk, block))
+    return target
+
+
+def with_block(apk, block):
+    """The APK's bytes with `block` right before its central directory, whose offset in
+    the end record moves with it."""
+    start = zipfile.ZipFile(io.BytesIO(apk)).start_dir
     end = apk.rindex(b"PK\x05\x06")
     tail = bytearray(apk[start:])
     struct.pack_into("<I", tail, end - start + 16, start + len(block))
-    with open(target, "wb") as handle:
-        handle.write(apk[:start] + block + bytes(tail))
-    return target
+    return apk[:start] + block + bytes(tail)
 
 
 def has_signing_block(path):

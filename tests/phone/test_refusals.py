@@ -5,9 +5,9 @@ import os
 import struct
 import sys
 import unittest
-import zipfile
 
 from support import NamedPhones, REPO, AdbWorld, fixture_apk
+from signing_block import with_block  # noqa: E402 (support puts the harness on the path)
 
 sys.path.insert(0, os.path.join(REPO, "tools", "phone"))
 from vphone import apk as apk_reader  # noqa: E402
@@ -189,13 +189,7 @@ def with_signing_block(unsigned, certificate, digest):
     size = len(pairs) + 8 + 16
     block = struct.pack("<Q", size) + pairs + struct.pack("<Q", size) + b"APK Sig Block 42"
     with open(unsigned, "rb") as handle:
-        data = handle.read()
-    with zipfile.ZipFile(unsigned) as archive:
-        directory = archive.start_dir
-    end = data.rindex(b"PK\x05\x06")
-    tail = bytearray(data[directory:])
-    struct.pack_into("<I", tail, end - directory + 16, directory + len(block))
-    return data[:directory] + block + bytes(tail)
+        return with_block(handle.read(), block)
 
 
 class SigningBlockTest(unittest.TestCase):
