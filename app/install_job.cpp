@@ -167,6 +167,7 @@ void CquomApkInstallerDlg::RunInstallJob(Remedy remedy) {
     apkInfo->apkPath = installed;
     std::string serial = apkInfo->CurrentSerial();
     int outcome = 0;
+    Remedy offered = Remedy::kNone;
     // No serial would mean "the one USB device": never install on a phone not chosen.
     if (!serial.empty()) {
         // The user hears the outcome as soon as the phone has given it; the pushed copy
@@ -191,13 +192,10 @@ void CquomApkInstallerDlg::RunInstallJob(Remedy remedy) {
             // A check before sending says its numbers (versions, sizes, processors).
             ShowOutcomeTip(InstallOutcomeSentence(decided, apkInfo->LastCheck()).c_str());
         };
-        Remedy offered = Remedy::kNone;
         outcome = InstallWithRemedies(*apkInfo, installToSdCard != 0, serial,
                                       ProgressToWindow(window), run, &offered);
+        if (Allows(run.allowed, offered)) offered = Remedy::kNone;  // it ran, and failed
         TimelineMark("install end");
-        // After the outcome's own tip (sent before), so the link stands beside it.
-        if (offered != Remedy::kNone && !Allows(run.allowed, offered))
-            PostMessageA(window, UM_OFFER_REMEDY, static_cast<WPARAM>(offered), 0);
     }
     apkInfo->apkPath = apkFile;
     if (madeCopy) DeleteFileA(copy.c_str());
@@ -209,6 +207,9 @@ void CquomApkInstallerDlg::RunInstallJob(Remedy remedy) {
         SendMessageA(hwnd(), UM_RELOAD_APK, 1, 0);
     }
     SendMessageA(hwnd(), UM_SET_BUSY, 0, 0);
+    // Once the window is idle (the link is offered only then), after the outcome's tip.
+    if (offered != Remedy::kNone)
+        PostMessageA(hwnd(), UM_OFFER_REMEDY, static_cast<WPARAM>(offered), 0);
     TimelineMark("idle");
 }
 
