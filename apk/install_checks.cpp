@@ -1,24 +1,15 @@
 #include "install_checks.h"
 
-#include <algorithm>
-
-#include "ascii_text.h"
 #include "install_outcome.h"
 #include "phone_replies.h"
+#include "split_choice.h"
 
 namespace {
-
-// ABIs compare as aapt and the phone spell them, and as bundles do ('_' for '-').
-std::string AbiKey(const std::string& abi) {
-    std::string key = AsciiLower(abi);
-    std::replace(key.begin(), key.end(), '-', '_');
-    return key;
-}
 
 bool RunsAny(const std::vector<std::string>& phone, const std::vector<std::string>& apk) {
     for (const std::string& wanted : apk) {
         for (const std::string& abi : phone) {
-            if (AbiKey(abi) == AbiKey(wanted)) return true;
+            if (ConfigKey(abi) == ConfigKey(wanted)) return true;
         }
     }
     return false;

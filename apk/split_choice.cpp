@@ -10,6 +10,14 @@ const char kAbiListRequest[] = "shell:getprop ro.product.cpu.abilist";
 const char kAbiRequest[] = "shell:getprop ro.product.cpu.abi";
 const char kDensityRequest[] = "shell:getprop ro.sf.lcd_density";
 
+std::string ConfigKey(const std::string& text) {
+    std::string key = AsciiLower(text);
+    for (char& c : key) {
+        if (c == '-') c = '_';
+    }
+    return key;
+}
+
 namespace {
 
 const char* const kAbis[] = {"armeabi", "armeabi_v7a", "arm64_v8a", "x86",
@@ -21,15 +29,6 @@ struct DensityBucket {
 };
 const DensityBucket kDensities[] = {{"ldpi", 120},  {"mdpi", 160},   {"tvdpi", 213},  {"hdpi", 240},
                                     {"xhdpi", 320}, {"xxhdpi", 480}, {"xxxhdpi", 640}};
-
-// Configuration names compare lower case, with bundletool's '-' read as '_'.
-std::string ConfigKey(const std::string& text) {
-    std::string key = AsciiLower(text);
-    for (char& c : key) {
-        if (c == '-') c = '_';
-    }
-    return key;
-}
 
 std::string Trimmed(const std::string& text) {
     const size_t start = text.find_first_not_of(" \t\r\n");

@@ -13,6 +13,10 @@ struct PhoneTraits {
     int density = 0;                // dots per inch; 0: unknown
 };
 
+// Configuration names and ABIs compare lower case, with bundletool's and aapt's '-'
+// read as '_' ("arm64-v8a" and "arm64_v8a" are one ABI).
+std::string ConfigKey(const std::string& text);
+
 extern const char kAbiListRequest[];  // "shell:getprop ro.product.cpu.abilist"
 extern const char kAbiRequest[];      // "shell:getprop ro.product.cpu.abi" (before Android 5)
 extern const char kDensityRequest[];  // "shell:getprop ro.sf.lcd_density"
