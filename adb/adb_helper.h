@@ -111,9 +111,12 @@ public:
     virtual ~AdbHelper() = default;
 
 private:
-    // Streams the file on the command `request` and reads the reply to its end.
-    StreamedReply StreamFile(const std::string& serial, const std::string& request,
-                             const std::string& localPath, uint64_t size,
+    // Streams the file on the command `requestFor` names for its size, and reads the
+    // reply to its end. A file whose size is not `expected` (unless kAnySize) is not sent.
+    static constexpr uint64_t kAnySize = ~uint64_t{0};
+    StreamedReply StreamFile(const std::string& serial, const std::string& localPath,
+                             uint64_t expected,
+                             const std::function<std::string(uint64_t size)>& requestFor,
                              const PushProgress& progress, CommandTime answerTime);
     std::string ShellWithin(const std::string& serial, const std::string& service, int seconds);
 

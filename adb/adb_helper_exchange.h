@@ -26,9 +26,9 @@ public:
         kStalled,   // nothing moved for the stall limit
         kFailed,
     };
-    // Sends `size` bytes, or stops early when an answer arrives. The socket is
-    // non-blocking from then on.
-    SendResult SendOrAnswer(const char* data, int size, int stallLimitMs);
+    // Sends `size` bytes, or stops early when an answer arrives; `*taken` says how many
+    // the socket took. The socket is non-blocking from then on.
+    SendResult SendOrAnswer(const char* data, int size, int stallLimitMs, int* taken);
     // Keeps what waits in our own socket small, so the bytes counted as sent are close
     // to those the phone has read.
     void LimitSendBuffer(int bytes);

@@ -159,27 +159,36 @@ void DirectExchange::RestartClock() {
 }
 
 DirectExchange::SendResult DirectExchange::SendOrAnswer(const char* data, int size,
-                                                        int stallLimitMs) {
+                                                        int stallLimitMs, int* taken) {
+    *taken = 0;
     const SOCKET s = as_socket(socket_);
     u_long nonBlocking = 1;
     if (ioctlsocket(s, FIONBIO, &nonBlocking) != 0) return SendResult::kFailed;
+    // The phone answers before it has read everything only when it refuses: looked for
+    // before each piece and whenever the socket is full, not before every send, as each
+    // look costs a trip through Wine's server.
+    bool look = true;
     while (size > 0) {
-        fd_set readable, writable;
-        FD_ZERO(&readable);
-        FD_ZERO(&writable);
-        FD_SET(s, &readable);
-        FD_SET(s, &writable);
-        timeval wait = {stallLimitMs / 1000, stallLimitMs % 1000 * 1000};
-        const int ready = select(0, &readable, &writable, nullptr, &wait);
-        if (ready == 0) return SendResult::kStalled;
-        if (ready < 0) return SendResult::kFailed;
-        // The phone answers before it has read everything only when it refuses.
-        if (FD_ISSET(s, &readable)) return SendResult::kAnswered;
+        if (look) {
+            fd_set readable, writable;
+            FD_ZERO(&readable);
+            FD_ZERO(&writable);
+            FD_SET(s, &readable);
+            FD_SET(s, &writable);
+            timeval wait = {stallLimitMs / 1000, stallLimitMs % 1000 * 1000};
+            const int ready = select(0, &readable, &writable, nullptr, &wait);
+            if (ready == 0) return SendResult::kStalled;
+            if (ready < 0) return SendResult::kFailed;
+            if (FD_ISSET(s, &readable)) return SendResult::kAnswered;
+        }
         const int n = send(s, data, size, 0);
         if (n == SOCKET_ERROR) {
-            if (WSAGetLastError() == WSAEWOULDBLOCK) continue;
-            return SendResult::kFailed;
+            if (WSAGetLastError() != WSAEWOULDBLOCK) return SendResult::kFailed;
+            look = true;
+            continue;
         }
+        look = false;
+        *taken += n;
         data += n;
         size -= n;
     }

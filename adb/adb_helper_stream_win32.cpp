@@ -18,7 +18,12 @@ namespace {
 
 // Pieces this large keep the sends few (under Wine each costs a trip through its
 // server): a 19 MB APK went on loopback in 155 ms with 64 KiB pieces, 67 ms with these.
+// 1 MiB pieces went faster still (the stream ~60 against ~78 ms), but lifted the peak
+// memory of a 300 MB install past 40 MiB. A small APK still goes in sixteen pieces or
+// more, so that its progress moves.
 constexpr int kPieceBytes = 256 * 1024;
+constexpr int kSmallestPieceBytes = 64 * 1024;
+constexpr uint64_t kPiecesAtLeast = 16;
 // What our socket may hold beyond what the server has taken, so the bytes counted as
 // sent stay close to those the phone read. Left to the system it grew to 3 MiB.
 constexpr int kSendBufferBytes = 256 * 1024;
@@ -119,26 +124,33 @@ bool AdbHelper::Features(const std::string& serial, std::string* features) {
            exchange.ReceiveFramed(features, kMaxFeaturesReply);
 }
 
-StreamedReply AdbHelper::StreamFile(const std::string& serial, const std::string& request,
-                                    const std::string& localPath, uint64_t size,
+StreamedReply AdbHelper::StreamFile(const std::string& serial, const std::string& localPath,
+                                    uint64_t expected,
+                                    const std::function<std::string(uint64_t size)>& requestFor,
                                     const PushProgress& progress, CommandTime answerTime) {
     ApkFile file(localPath);
-    if (!file.Opened() || file.Size() != size) return Failed(localPath);
+    const uint64_t size = file.Opened() ? file.Size() : 0;
+    if (!file.Opened() || (expected != kAnySize && size != expected)) return Failed(localPath);
+    const std::string request = requestFor(size);
     DirectExchange exchange(limits_.SecondsOf(answerTime));
     TimelineMark(("> " + request).c_str());
     // A phone whose server refuses the service took nothing.
     if (!exchange.Open(serial, request)) return NotTaken();
     exchange.LimitSendBuffer(kSendBufferBytes);
-    std::vector<char> piece(kPieceBytes);
+    const int pieceBytes = static_cast<int>(std::max<uint64_t>(
+        kSmallestPieceBytes, std::min<uint64_t>(kPieceBytes, size / kPiecesAtLeast)));
+    std::vector<char> piece(pieceBytes);
     uint64_t sent = 0;
     bool answeredEarly = false;
     while (sent < size && !answeredEarly) {
-        const DWORD wanted = static_cast<DWORD>(std::min<uint64_t>(kPieceBytes, size - sent));
+        const DWORD wanted = static_cast<DWORD>(std::min<uint64_t>(pieceBytes, size - sent));
         const DWORD got = file.Read(piece.data(), wanted);
         // A file cut short, or one that grew: closing the stream leaves the phone short
         // of the size it was told, and it installs nothing.
         if (got == 0 || (sent + got == size && !file.AtEnd())) return Failed(localPath);
-        switch (exchange.SendOrAnswer(piece.data(), static_cast<int>(got), kPushStallLimitMs)) {
+        int taken = 0;
+        switch (
+            exchange.SendOrAnswer(piece.data(), static_cast<int>(got), kPushStallLimitMs, &taken)) {
             case DirectExchange::SendResult::kSent:
                 sent += got;
                 if (progress) progress(sent, size);
@@ -148,7 +160,9 @@ StreamedReply AdbHelper::StreamFile(const std::string& serial, const std::string
                 break;
             case DirectExchange::SendResult::kStalled:
                 TimelineMark(("< " + request).c_str());
-                return sent <= kStartWindowBytes ? NotTaken() : Failed(localPath);
+                // Counted to the byte, not by whole pieces: a piece is larger than the window.
+                return sent + static_cast<uint64_t>(taken) <= kStartWindowBytes ? NotTaken()
+                                                                                : Failed(localPath);
             case DirectExchange::SendResult::kFailed:
                 answeredEarly = true;  // what the phone said before the link closed
                 break;
@@ -166,11 +180,10 @@ StreamedReply AdbHelper::StreamFile(const std::string& serial, const std::string
 StreamedReply AdbHelper::StreamInstall(const std::string& serial, const std::string& localPath,
                                        InstallStep step, bool internal,
                                        const PushProgress& progress) {
-    ApkFile file(localPath);
-    if (!file.Opened()) return Failed(localPath);
-    const uint64_t size = file.Size();
-    const std::string request = StreamInstallRequest(size, step, internal, installOptions_);
-    return StreamFile(serial, request, localPath, size, progress, CommandTime::kInstall);
+    const auto request = [this, step, internal](uint64_t size) {
+        return StreamInstallRequest(size, step, internal, installOptions_);
+    };
+    return StreamFile(serial, localPath, kAnySize, request, progress, CommandTime::kInstall);
 }
 
 namespace {
@@ -244,8 +257,10 @@ StreamedReply AdbHelper::StreamSession(const std::string& serial,
         writes.push_back(std::async(std::launch::async, [this, &serial, &run, &apks, &shared, n] {
             // Names of our own making: nothing taken from the bundle reaches the shell.
             const std::string name = "split" + std::to_string(n) + ".apk";
-            return StreamFile(serial, StreamSessionWriteRequest(apks[n].size, run.id(), name),
-                              apks[n].localPath, apks[n].size, shared.Part(n),
+            const auto request = [&run, &name](uint64_t size) {
+                return StreamSessionWriteRequest(size, run.id(), name);
+            };
+            return StreamFile(serial, apks[n].localPath, apks[n].size, request, shared.Part(n),
                               CommandTime::kSessionWrite);
         }));
     }

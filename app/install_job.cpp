@@ -261,12 +261,16 @@ void CquomApkInstallerDlg::RunInstallJob(Remedy remedy, const std::string& seria
     SendNotifyMessageA(hwnd(), UM_SET_BUSY, 1, 0);
     ShowTip(kInstallingTip, false);
     const std::string source = apkFile;
-    const std::string copy = InstallCopyPath(source);
+    // A phone that takes the APK on a stream reads the chosen file itself, held open
+    // and unwritable meanwhile: its copy would only delay the first byte.
+    const bool streams = !serial.empty() && apkInfo->KnownToStream(serial);
+    const std::string copy = streams ? source : InstallCopyPath(source);
     InstallEnd end;
-    // The server is asked for the phone's state while the copy is made.
-    std::future<bool> phoneTakes = std::async(std::launch::async, [this, serial, &end] {
-        return PhoneTakesInstall(serial, &end.sentence);
-    });
+    // The server is asked for the phone's state while the copy is made; with no copy
+    // to make, at once on this thread.
+    const auto launch = copy == source ? std::launch::deferred : std::launch::async;
+    std::future<bool> phoneTakes = std::async(
+        launch, [this, serial, &end] { return PhoneTakesInstall(serial, &end.sentence); });
 
     // Install the copy when it could be made. When it could not (a program folder
     // the user may not write), install the chosen file itself: whatever an earlier

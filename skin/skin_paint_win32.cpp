@@ -65,8 +65,11 @@ struct Painter::Buffer {
 Painter::Painter(const SkinDoc& doc) : doc_(doc) {}
 Painter::~Painter() = default;
 
-void Painter::Paint(HDC target, SkinTree& tree, int w, int h) {
+void Painter::Paint(HDC target, SkinTree& tree, int w, int h, const RECT& area) {
     if (w <= 0 || h <= 0) return;
+    const RECT all = {0, 0, w, h};
+    RECT clip;
+    if (!IntersectRect(&clip, &area, &all)) return;
     if (!buffer_ || buffer_->w != w || buffer_->h != h) {
         buffer_.reset();
         buffer_ = std::make_unique<Buffer>(target, w, h);
@@ -79,23 +82,44 @@ void Painter::Paint(HDC target, SkinTree& tree, int w, int h) {
         g.SetPixelOffsetMode(PixelOffsetModeHalf);
         g.SetTextRenderingHint(TextRenderingHintAntiAliasGridFit);
         g.SetInterpolationMode(InterpolationModeHighQualityBicubic);
-        g.Clear(Color(255, 255, 255, 255));
-        Draw(g, tree, tree.Root());
+        const Gdiplus::Rect within(clip.left, clip.top, clip.right - clip.left,
+                                   clip.bottom - clip.top);
+        g.SetClip(within);
+        SolidBrush white(Color(255, 255, 255, 255));
+        g.FillRectangle(&white, within);
+        Draw(g, tree, tree.Root(), clip);
     }
-    BitBlt(target, 0, 0, w, h, buffer_->dc, 0, 0, SRCCOPY);
+    BitBlt(target, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top, buffer_->dc,
+           clip.left, clip.top, SRCCOPY);
 }
 
-void Painter::Draw(Graphics& g, SkinTree& tree, const Element& e) {
+namespace {
+
+// Whether an element drawn in `r` (its border a little beyond) touches `clip`.
+bool Touches(const Rect& r, const RECT& clip) {
+    constexpr int kEdge = 2;
+    return r.x - kEdge < clip.right && r.x + r.w + kEdge > clip.left && r.y - kEdge < clip.bottom &&
+           r.y + r.h + kEdge > clip.top;
+}
+
+}  // namespace
+
+void Painter::Draw(Graphics& g, SkinTree& tree, const Element& e, const RECT& clip) {
     if (!e.visible) return;
     if (e.itemIndex < 0 && (e.kind() == Kind::kTemplate || e.kind() == Kind::kPopup)) return;
     const Rect r = tree.Absolute(e);
+    // Its children may lie outside it: they decide for themselves.
+    if (!Touches(r, clip)) {
+        for (const auto& child : e.children) Draw(g, tree, *child, clip);
+        return;
+    }
     const State state = tree.StateOf(e);
     const ElementDef& def = *e.def;
     const std::uint32_t back = def.back.Get(e.kind() == Kind::kCheck ? kNormal : state);
     if (Visible(back)) FillRounded(g, r, def.radius, back);
     DrawContent(g, tree, e, r, state);
-    for (const auto& child : e.children) Draw(g, tree, *child);
-    if (e.kind() == Kind::kList) DrawList(g, tree, e, r);
+    for (const auto& child : e.children) Draw(g, tree, *child, clip);
+    if (e.kind() == Kind::kList) DrawList(g, tree, e, r, clip);
     const std::uint32_t border = def.border.Get(state);
     if (Visible(border) && e.kind() != Kind::kCheck) {
         StrokeRounded(g, r, def.radius, border, def.borderWidth, def.dashed);
@@ -148,7 +172,8 @@ void Painter::DrawCheck(Graphics& g, const Element& e, const Rect& r, State stat
     g.DrawLines(&mark, points, 3);
 }
 
-void Painter::DrawList(Graphics& g, SkinTree& tree, const Element& list, const Rect& r) {
+void Painter::DrawList(Graphics& g, SkinTree& tree, const Element& list, const Rect& r,
+                       const RECT& clip) {
     Region saved;
     g.GetClip(&saved);
     g.SetClip(RectF(REAL(r.x), REAL(r.y), REAL(r.w), REAL(r.h)), CombineModeIntersect);
@@ -156,7 +181,7 @@ void Painter::DrawList(Graphics& g, SkinTree& tree, const Element& list, const R
     for (const auto& item : list.items) {
         const int top = r.y + item->itemIndex * h - list.scroll;
         if (top + h <= r.y || top >= r.y + r.h) continue;
-        Draw(g, tree, *item);
+        Draw(g, tree, *item, clip);
     }
     g.SetClip(&saved);
     Rect thumb;

@@ -34,8 +34,9 @@ public:
     // first font look-ups are slow, tens of milliseconds under Wine).
     void PrepareFonts();
 
-    // Paints the whole client area (w by h) of the tree onto `target`.
-    void Paint(HDC target, SkinTree& tree, int w, int h);
+    // Paints `area` of the client area (w by h) of the tree onto `target`; elements
+    // outside it are not drawn.
+    void Paint(HDC target, SkinTree& tree, int w, int h, const RECT& area);
 
     // Popup items, drawn by the skin: their size, and one item into a menu's DC.
     SIZE MeasureMenuItem(const std::u16string& text);
@@ -43,11 +44,12 @@ public:
 
 private:
     struct Buffer;
-    void Draw(Gdiplus::Graphics& g, SkinTree& tree, const Element& e);
+    void Draw(Gdiplus::Graphics& g, SkinTree& tree, const Element& e, const RECT& clip);
     void DrawContent(Gdiplus::Graphics& g, SkinTree& tree, const Element& e, const Rect& r,
                      State state);
     void DrawCheck(Gdiplus::Graphics& g, const Element& e, const Rect& r, State state);
-    void DrawList(Gdiplus::Graphics& g, SkinTree& tree, const Element& list, const Rect& r);
+    void DrawList(Gdiplus::Graphics& g, SkinTree& tree, const Element& list, const Rect& r,
+                  const RECT& clip);
     void DrawText(Gdiplus::Graphics& g, const Element& e, const Rect& r, State state, int left);
     static std::u16string Fitted(Gdiplus::Graphics& g, Gdiplus::Font& font,
                                  const std::u16string& text, float width);

@@ -70,28 +70,28 @@ void RealSkin::SetText(SkinRef control, const char* text) {
     auto [e, w] = Resolve(control);
     if (!e) return;
     w->Tree().SetText(*e, AnsiToUtf16(text));
-    w->Invalidate();
+    w->Invalidate(*e);
 }
 
 void RealSkin::SetEnabled(SkinRef control, SkinBool enabled, SkinBool) {
     auto [e, w] = Resolve(control);
     if (!e) return;
     w->Tree().SetEnabled(*e, enabled != 0);
-    w->Invalidate();
+    w->Invalidate(*e);
 }
 
 void RealSkin::SetVisible(SkinRef control, SkinBool visible, SkinBool, SkinBool) {
     auto [e, w] = Resolve(control);
     if (!e) return;
     w->Tree().SetVisible(*e, visible != 0);
-    w->Invalidate();
+    w->Invalidate(*e);
 }
 
 void RealSkin::SetImage(SkinRef picture, HBITMAP bitmap) {
     auto [e, w] = Resolve(picture);
     if (!e) return;
     w->Tree().SetImage(*e, CopyBitmap(bitmap));
-    w->Invalidate();
+    w->Invalidate(*e);
 }
 
 int RealSkin::GetChecked(SkinRef checkbox) {
@@ -103,7 +103,7 @@ void RealSkin::SetChecked(SkinRef checkbox, int state) {
     auto [e, w] = Resolve(checkbox);
     if (!e) return;
     w->Tree().SetChecked(*e, state != 0);
-    w->Invalidate();
+    w->Invalidate(*e);
 }
 
 SkinPoint RealSkin::GetPosition(SkinRef control) {
@@ -122,7 +122,7 @@ void RealSkin::ClearItems(SkinRef list) {
     auto [e, w] = Resolve(list);
     if (!e) return;
     w->Tree().ClearItems(*e);
-    w->Invalidate();
+    w->Invalidate(*e);
 }
 
 void RealSkin::SetItemTemplate(SkinRef list, SkinRef itemTemplate) {
@@ -142,7 +142,7 @@ int RealSkin::InsertItem(SkinRef list, int position, const char* text, SkinBool 
     auto [e, w] = Resolve(list);
     if (!e) return -1;
     const int at = w->Tree().InsertItem(*e, position, AnsiToUtf16(text), visible != 0);
-    w->Invalidate();
+    w->Invalidate(*e);
     return at;
 }
 
@@ -160,7 +160,7 @@ void RealSkin::EndUpdate(SkinRef list) {
     auto [e, w] = Resolve(list);
     if (!e) return;
     w->Tree().EndUpdate(*e);
-    w->Invalidate();
+    w->Invalidate(*e);
 }
 
 void RealSkin::AttachPopup(SkinRef popup, SkinRef ownerRoot) {

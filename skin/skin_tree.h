@@ -70,6 +70,11 @@ public:
     bool InDragArea(int x, int y);
     Element* ClickableAt(int x, int y);
     bool Pressing() const { return pressed_ != nullptr || thumbList_ != nullptr; }
+    // What the pointer marks, so a window repaints only what an event changed.
+    Element* Hovered() const { return hover_; }
+    Element* PressedElement() const { return pressed_; }
+    bool DraggingThumb() const { return thumbList_ != nullptr; }
+    bool OverList(int x, int y) { return ListAt(x, y) != nullptr; }
 
     // Lists: geometry of items and of the scrollbar thumb (client pixels).
     int ItemHeight(const Element& list) const;

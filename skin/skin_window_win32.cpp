@@ -48,6 +48,27 @@ void SkinWindow::Detach() {
     delete this;
 }
 
+void SkinWindow::Invalidate(const Element& e) const {
+    // A list item moves with its list's scroll, and a popup is not drawn here.
+    const Element* covering = &e;
+    for (const Element* p = e.parent; p; p = p->parent) {
+        if (p->kind() == Kind::kPopup) return Invalidate();
+        if (p->kind() == Kind::kList) covering = p;
+    }
+    if (!covering->parent) return Invalidate();
+    const Rect r = tree_.Absolute(*covering);
+    // Borders are stroked across the edge: a little beyond it too.
+    constexpr int kEdge = 2;
+    RECT area = {r.x - kEdge, r.y - kEdge, r.x + r.w + kEdge, r.y + r.h + kEdge};
+    InvalidateRect(hwnd_, &area, FALSE);
+}
+
+void SkinWindow::InvalidatePointer(const PointerMarks& before, bool scrolled) const {
+    if (scrolled) return Invalidate();
+    for (const Element* e : {before.hover, before.pressed, tree_.Hovered(), tree_.PressedElement()})
+        if (e) Invalidate(*e);
+}
+
 void SkinWindow::RedrawNow() const {
     RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 }
@@ -71,7 +92,13 @@ void SkinWindow::TrackLeave() {
 void SkinWindow::Paint(HDC dc) {
     RECT client;
     GetClientRect(hwnd_, &client);
-    painter_.Paint(dc, tree_, client.right, client.bottom);
+    Paint(dc, client);
+}
+
+void SkinWindow::Paint(HDC dc, const RECT& area) {
+    RECT client;
+    GetClientRect(hwnd_, &client);
+    painter_.Paint(dc, tree_, client.right, client.bottom, area);
 }
 
 void SkinWindow::OnClick(Element& e) {
@@ -95,7 +122,7 @@ LRESULT SkinWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             PAINTSTRUCT ps;
             TimelineMark("paint begin");
             HDC dc = BeginPaint(hwnd_, &ps);
-            Paint(dc);
+            Paint(dc, ps.rcPaint);
             EndPaint(hwnd_, &ps);
             TimelineMark("paint");
             return 0;
@@ -103,30 +130,43 @@ LRESULT SkinWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_PRINTCLIENT:
             Paint(reinterpret_cast<HDC>(wp));
             return 0;
-        case WM_MOUSEMOVE:
+        case WM_MOUSEMOVE: {
             TrackLeave();
-            if (tree_.MouseMove(x, y)) Invalidate();
+            const PointerMarks before = Marks();
+            const bool dragging = tree_.DraggingThumb();
+            if (tree_.MouseMove(x, y)) InvalidatePointer(before, dragging);
             break;
-        case WM_MOUSELEAVE:
+        }
+        case WM_MOUSELEAVE: {
             trackingLeave_ = false;
-            if (tree_.MouseLeave()) Invalidate();
+            const PointerMarks before = Marks();
+            if (tree_.MouseLeave()) InvalidatePointer(before, false);
             break;
+        }
         case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:
+        case WM_LBUTTONDBLCLK: {
             SetCapture(hwnd_);
-            if (tree_.MouseDown(x, y)) Invalidate();
+            const PointerMarks before = Marks();
+            const bool onList = tree_.OverList(x, y);  // a press on its track scrolls it
+            if (tree_.MouseDown(x, y)) InvalidatePointer(before, onList);
             return 0;
+        }
         case WM_LBUTTONUP: {
+            const PointerMarks before = Marks();
+            const bool dragging = tree_.DraggingThumb();
             bool redraw = false;
             Element* clicked = tree_.MouseUp(x, y, redraw);
             if (GetCapture() == hwnd_) ReleaseCapture();
-            Invalidate();
+            InvalidatePointer(before, dragging);
             if (clicked) OnClick(*clicked);
             return 0;
         }
-        case WM_CAPTURECHANGED:
-            if (tree_.CaptureLost()) Invalidate();
+        case WM_CAPTURECHANGED: {
+            const PointerMarks before = Marks();
+            const bool dragging = tree_.DraggingThumb();
+            if (tree_.CaptureLost()) InvalidatePointer(before, dragging);
             break;
+        }
         case WM_MOUSEWHEEL: {
             POINT pt = {x, y};
             ScreenToClient(hwnd_, &pt);

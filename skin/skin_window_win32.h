@@ -25,6 +25,17 @@ public:
     SkinTree& Tree() { return tree_; }
     HWND Hwnd() const { return hwnd_; }
     void Invalidate() const { InvalidateRect(hwnd_, nullptr, FALSE); }
+    // Only what `e` covers: a new tip or a progress step repaints its own line, not
+    // the whole window (every paint redraws what it covers with anti-aliasing).
+    void Invalidate(const Element& e) const;
+    // The elements a mouse event may have changed: those hovered and pressed before it
+    // and after it. A list's scroll repaints the whole window.
+    struct PointerMarks {
+        Element* hover;
+        Element* pressed;
+    };
+    PointerMarks Marks() const { return {tree_.Hovered(), tree_.PressedElement()}; }
+    void InvalidatePointer(const PointerMarks& before, bool scrolled) const;
     void RedrawNow() const;
     // The items of the popup that this window owns while it is open (null: none);
     // the window measures and draws them.
@@ -39,6 +50,7 @@ private:
                                  DWORD_PTR self);
     LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
     void Paint(HDC dc);
+    void Paint(HDC dc, const RECT& area);
     void OnClick(Element& e);
     void TrackLeave();
 

@@ -388,8 +388,10 @@ def peer_install(world, name, files):
     return took
 
 
-def start_window(world, folder, display, env):
-    app = display.start(folder, args=[road.windows_path(road.APK)], env=env)
+def start_window(world, folder, display, env, apk=None):
+    """The window with `apk` (the real APK) shown: dropping another file now would queue
+    it behind the shown one."""
+    app = display.start(folder, args=[road.windows_path(apk or road.APK)], env=env)
     app.wait_trace("StaDev2Install", "SetText", "Pixel 7")
     return app, road.Hands(display, env, folder)
 
@@ -422,7 +424,7 @@ def install(args, phone_name, world, folder, display, timeline, env, files):
 def memory(phone_name, world, folder, display, timeline, env, scratch):
     huge = big_apk(scratch, "huge.apk", HUGE_FILLER)
     try:
-        app, hands = start_window(world, folder, display, env)
+        app, hands = start_window(world, folder, display, env, huge)
         _, _, peak = install_once(app, hands, world, folder, timeline, huge)
         print("peak memory, %s, %d MB APK (loopback): %.1f MiB"
               % (phone_name, os.path.getsize(huge) // 1000000, peak / 1024))

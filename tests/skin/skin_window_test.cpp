@@ -132,6 +132,8 @@ protected:
         return screen::PumpUntil([&] { return seen(screen::Shot(b.x, b.y, b.w, b.h), b); });
     }
 
+    int PartialRepaintDiffers(const std::function<void()>& change);
+
     static SkinHandle skin_;
     static std::string* tracePath_;
     static HostWindow* host_;
@@ -282,6 +284,63 @@ TEST_F(SkinWindowTest, Image_KeepsItsOwnCopyOfTheBitmap) {
     }));
     skin_->SetImage(logo, nullptr);
     EXPECT_TRUE(Traced("Logo_apkIco\tSetImage\tnone"));
+}
+
+// A change repaints only what it covers: the window must then look exactly as after a
+// repaint of the whole, with nothing of the old text, image or state left behind.
+// Returns how many pixels the change itself altered.
+int SkinWindowTest::PartialRepaintDiffers(const std::function<void()>& change) {
+    RECT client;
+    GetClientRect(host_->hwnd(), &client);
+    POINT corner = {0, 0};
+    ClientToScreen(host_->hwnd(), &corner);
+    auto shoot = [&] { return screen::Shot(corner.x, corner.y, client.right, client.bottom); };
+    auto differing = [&](const screen::Shot& a, const screen::Shot& b) {
+        int count = 0;
+        for (int y = 0; y < client.bottom; ++y)
+            for (int x = 0; x < client.right; ++x) count += a.At(x, y) != b.At(x, y);
+        return count;
+    };
+    skin_->Refresh(root_);
+    const screen::Shot before = shoot();
+    change();
+    HostWindow::Pump();           // the pointer's messages
+    UpdateWindow(host_->hwnd());  // paints what the change invalidated, and only that
+    const screen::Shot partial = shoot();
+    skin_->Refresh(root_);
+    EXPECT_EQ(differing(partial, shoot()), 0);
+    return differing(before, partial);
+}
+
+TEST_F(SkinWindowTest, PartialRepaints_LeaveTheWindowAsAWholeRepaintWould) {
+    SkinRef tip = Find("StaRuntTips"), link = Find("StaTips_Url"), install = Find("BtnInstall");
+    SkinRef logo = Find("Logo_apkIco");
+    HBITMAP red = SolidBitmap(56, 56, 0xE01010);
+    EXPECT_GT(PartialRepaintDiffers([&] {
+                  skin_->SetText(tip, "A long line that fills the tip row, WWWWWWWWWWWWWWWWWWWWWW");
+                  skin_->SetVisible(link, kSkinTrue, -1, 0);
+                  skin_->SetImage(logo, red);
+                  skin_->SetVisible(logo, kSkinTrue, -1, 0);
+              }),
+              100);
+    EXPECT_GT(PartialRepaintDiffers([&] {
+                  skin_->SetText(tip, "short");
+                  skin_->SetVisible(link, kSkinFalse, -1, 0);
+                  skin_->SetEnabled(install, kSkinFalse, -1);
+                  skin_->SetImage(logo, nullptr);
+              }),
+              100);
+    skin_->SetEnabled(install, kSkinTrue, -1);
+    // The pointer: a control hovered, then another one.
+    Find("BtnSelApk");
+    Find("BtnQuomAssis");
+    const Box b = RectOf("BtnSelApk"), next = RectOf("BtnQuomAssis");
+    EXPECT_GT(PartialRepaintDiffers([&] { screen::MoveTo(b.x + b.w / 2, b.y + b.h / 2); }), 100);
+    EXPECT_GT(PartialRepaintDiffers([&] { screen::MoveTo(next.x + next.w / 2, next.y + 4); }), 100);
+    screen::MoveTo(700, 500);
+
+    skin_->SetText(tip, "");
+    DeleteObject(red);
 }
 
 TEST_F(SkinWindowTest, Position_IsTheBottomLeftCornerWherePopupsOpen) {
