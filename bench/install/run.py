@@ -170,9 +170,13 @@ def install_once(app, hands, world, folder, timeline, apk):
     """(ms from click to tip, the breakdown's rows, peak KiB)."""
     uninstall(world)
     mark = len(app.trace())
+    dropped = time.time()
     hands.drop(apk)  # read again: the phone no longer holds it, so no question is asked
-    app.wait_trace("BtnInstall", "SetText", "安装", after=mark)
-    app.wait_trace("BtnInstall", "SetEnabled", "1", after=mark)
+    # The button may say so before the reading ends; a click then is not an install.
+    timeline.wait("apk shown", since=dropped)
+    road.wait_until(lambda: road.last(app, "BtnInstall", "SetText", after=mark) == "安装"
+                    and road.last(app, "BtnInstall", "SetEnabled") == "1",
+                    what="the install button, enabled")
     pids = program_pids(folder)
     reset_peak(pids)
     since = time.time()

@@ -104,8 +104,10 @@ class RunningPhone:
             self.process.stdout.close()
 
 
-def start_phone(setup, state_path, timeout=15):
-    """Starts a phone on a port of the kernel's choosing and returns it once it listens."""
+def start_phone(setup, state_path, timeout=60):
+    """Starts a phone on a port of the kernel's choosing and returns it once it listens.
+    The limit catches a phone that never starts; a machine busy with builds and other
+    tests may take many seconds to start one."""
     log = open(state_path + ".stderr", "w")
     process = subprocess.Popen(
         [PHONE, "--port", "0", "--state", state_path] + setup.arguments(),

@@ -60,8 +60,8 @@ class HarnessTest(unittest.TestCase):
     def test_command_sees_its_world_and_its_status_is_returned(self):
         path, command = self.record("env", status=3)
         run = self.start(["classic:Galaxy S4", "modern:Pixel 7:mode=offline"], command)
-        run.communicate(timeout=120)
-        self.assertEqual(run.returncode, 3)
+        _, err = run.communicate(timeout=120)
+        self.assertEqual(run.returncode, 3, err)
         seen = load(path)
         port = int(seen["ANDROID_ADB_SERVER_PORT"])
         self.assertNotEqual(port, 5037)
@@ -79,8 +79,8 @@ class HarnessTest(unittest.TestCase):
         path, record = self.record("timeout")
         command = ["sh", "-c", '"$0" "$@" && exec sleep 300'] + record
         run = self.start(["modern:Pixel 7"], command, "--timeout", "3")
-        run.communicate(timeout=120)
-        self.assertEqual(run.returncode, 124)
+        _, err = run.communicate(timeout=120)
+        self.assertEqual(run.returncode, 124, err)
         self.assert_torn_down(load(path))
 
     def test_parallel_runs_keep_to_their_own_server_and_phones(self):
@@ -90,8 +90,8 @@ class HarnessTest(unittest.TestCase):
             runs.append((path, self.start(["modern:%s" % name], command)))
         seen = []
         for path, run in runs:
-            run.communicate(timeout=120)
-            self.assertEqual(run.returncode, 0)
+            _, err = run.communicate(timeout=120)
+            self.assertEqual(run.returncode, 0, err)
             seen.append(load(path))
         self.assertNotEqual(seen[0]["ANDROID_ADB_SERVER_PORT"], seen[1]["ANDROID_ADB_SERVER_PORT"])
         for mine, other in ((seen[0], seen[1]), (seen[1], seen[0])):
