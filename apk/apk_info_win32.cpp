@@ -57,12 +57,18 @@ void ApkInfo::ClearReading() {
     installState = kStateUnknown;
 }
 
+BundleKind ApkInfo::KindOfApkPath() {
+    return apkPath == kindPath_ ? kind_ : BundleKindOfFile(apkPath);
+}
+
 void ApkInfo::ReadBadging() {
     bundleProblem = BundleProblem::kNone;
     bundle_ = BundleLayout();
     basePath_.clear();
     readScratch_.Clear();
-    if (BundleKindOfFile(apkPath) != BundleKind::kNone && !ReadBundleBase()) {
+    kind_ = BundleKindOfFile(apkPath);
+    kindPath_ = apkPath;
+    if (kind_ != BundleKind::kNone && !ReadBundleBase()) {
         ClearReading();
         return;
     }

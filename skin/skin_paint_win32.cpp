@@ -65,11 +65,15 @@ struct Painter::Buffer {
 Painter::Painter(const SkinDoc& doc) : doc_(doc) {}
 Painter::~Painter() = default;
 
-void Painter::Paint(HDC target, SkinTree& tree, int w, int h, const RECT& area) {
+void Painter::Paint(HDC target, SkinTree& tree, int w, int h, const Areas& wanted) {
     if (w <= 0 || h <= 0) return;
     const RECT all = {0, 0, w, h};
-    RECT clip;
-    if (!IntersectRect(&clip, &area, &all)) return;
+    Areas areas;
+    for (const RECT& area : wanted) {
+        RECT clip;
+        if (IntersectRect(&clip, &area, &all)) areas.push_back(clip);
+    }
+    if (areas.empty()) return;
     if (!buffer_ || buffer_->w != w || buffer_->h != h) {
         buffer_.reset();
         buffer_ = std::make_unique<Buffer>(target, w, h);
@@ -82,35 +86,46 @@ void Painter::Paint(HDC target, SkinTree& tree, int w, int h, const RECT& area) 
         g.SetPixelOffsetMode(PixelOffsetModeHalf);
         g.SetTextRenderingHint(TextRenderingHintAntiAliasGridFit);
         g.SetInterpolationMode(InterpolationModeHighQualityBicubic);
-        const Gdiplus::Rect within(clip.left, clip.top, clip.right - clip.left,
-                                   clip.bottom - clip.top);
-        g.SetClip(within);
+        Region clip;
+        clip.MakeEmpty();
         SolidBrush white(Color(255, 255, 255, 255));
-        g.FillRectangle(&white, within);
-        Draw(g, tree, tree.Root(), clip);
+        for (const RECT& area : areas) {
+            const Gdiplus::Rect within(area.left, area.top, area.right - area.left,
+                                       area.bottom - area.top);
+            clip.Union(within);
+        }
+        g.SetClip(&clip);
+        g.FillRegion(&white, &clip);
+        Draw(g, tree, tree.Root(), areas);
     }
-    BitBlt(target, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top, buffer_->dc,
-           clip.left, clip.top, SRCCOPY);
+    for (const RECT& area : areas) {
+        BitBlt(target, area.left, area.top, area.right - area.left, area.bottom - area.top,
+               buffer_->dc, area.left, area.top, SRCCOPY);
+    }
 }
 
 namespace {
 
-// Whether an element drawn in `r` (its border a little beyond) touches `clip`.
-bool Touches(const Rect& r, const RECT& clip) {
+// Whether an element drawn in `r` (its border a little beyond) touches one of `areas`.
+bool Touches(const Rect& r, const Painter::Areas& areas) {
     constexpr int kEdge = 2;
-    return r.x - kEdge < clip.right && r.x + r.w + kEdge > clip.left && r.y - kEdge < clip.bottom &&
-           r.y + r.h + kEdge > clip.top;
+    for (const RECT& clip : areas) {
+        if (r.x - kEdge < clip.right && r.x + r.w + kEdge > clip.left &&
+            r.y - kEdge < clip.bottom && r.y + r.h + kEdge > clip.top)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
 
-void Painter::Draw(Graphics& g, SkinTree& tree, const Element& e, const RECT& clip) {
+void Painter::Draw(Graphics& g, SkinTree& tree, const Element& e, const Areas& areas) {
     if (!e.visible) return;
     if (e.itemIndex < 0 && (e.kind() == Kind::kTemplate || e.kind() == Kind::kPopup)) return;
     const Rect r = tree.Absolute(e);
     // Its children may lie outside it: they decide for themselves.
-    if (!Touches(r, clip)) {
-        for (const auto& child : e.children) Draw(g, tree, *child, clip);
+    if (!Touches(r, areas)) {
+        for (const auto& child : e.children) Draw(g, tree, *child, areas);
         return;
     }
     const State state = tree.StateOf(e);
@@ -118,8 +133,8 @@ void Painter::Draw(Graphics& g, SkinTree& tree, const Element& e, const RECT& cl
     const std::uint32_t back = def.back.Get(e.kind() == Kind::kCheck ? kNormal : state);
     if (Visible(back)) FillRounded(g, r, def.radius, back);
     DrawContent(g, tree, e, r, state);
-    for (const auto& child : e.children) Draw(g, tree, *child, clip);
-    if (e.kind() == Kind::kList) DrawList(g, tree, e, r, clip);
+    for (const auto& child : e.children) Draw(g, tree, *child, areas);
+    if (e.kind() == Kind::kList) DrawList(g, tree, e, r, areas);
     const std::uint32_t border = def.border.Get(state);
     if (Visible(border) && e.kind() != Kind::kCheck) {
         StrokeRounded(g, r, def.radius, border, def.borderWidth, def.dashed);
@@ -173,7 +188,7 @@ void Painter::DrawCheck(Graphics& g, const Element& e, const Rect& r, State stat
 }
 
 void Painter::DrawList(Graphics& g, SkinTree& tree, const Element& list, const Rect& r,
-                       const RECT& clip) {
+                       const Areas& areas) {
     Region saved;
     g.GetClip(&saved);
     g.SetClip(RectF(REAL(r.x), REAL(r.y), REAL(r.w), REAL(r.h)), CombineModeIntersect);
@@ -181,7 +196,7 @@ void Painter::DrawList(Graphics& g, SkinTree& tree, const Element& list, const R
     for (const auto& item : list.items) {
         const int top = r.y + item->itemIndex * h - list.scroll;
         if (top + h <= r.y || top >= r.y + r.h) continue;
-        Draw(g, tree, *item, clip);
+        Draw(g, tree, *item, areas);
     }
     g.SetClip(&saved);
     Rect thumb;

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "skin_tree.h"
 
@@ -34,9 +35,10 @@ public:
     // first font look-ups are slow, tens of milliseconds under Wine).
     void PrepareFonts();
 
-    // Paints `area` of the client area (w by h) of the tree onto `target`; elements
-    // outside it are not drawn.
-    void Paint(HDC target, SkinTree& tree, int w, int h, const RECT& area);
+    // Paints `areas` of the client area (w by h) of the tree onto `target`; elements
+    // outside them are not drawn.
+    using Areas = std::vector<RECT>;
+    void Paint(HDC target, SkinTree& tree, int w, int h, const Areas& areas);
 
     // Popup items, drawn by the skin: their size, and one item into a menu's DC.
     SIZE MeasureMenuItem(const std::u16string& text);
@@ -44,12 +46,12 @@ public:
 
 private:
     struct Buffer;
-    void Draw(Gdiplus::Graphics& g, SkinTree& tree, const Element& e, const RECT& clip);
+    void Draw(Gdiplus::Graphics& g, SkinTree& tree, const Element& e, const Areas& areas);
     void DrawContent(Gdiplus::Graphics& g, SkinTree& tree, const Element& e, const Rect& r,
                      State state);
     void DrawCheck(Gdiplus::Graphics& g, const Element& e, const Rect& r, State state);
     void DrawList(Gdiplus::Graphics& g, SkinTree& tree, const Element& list, const Rect& r,
-                  const RECT& clip);
+                  const Areas& areas);
     void DrawText(Gdiplus::Graphics& g, const Element& e, const Rect& r, State state, int left);
     static std::u16string Fitted(Gdiplus::Graphics& g, Gdiplus::Font& font,
                                  const std::u16string& text, float width);

@@ -96,9 +96,39 @@ void SkinWindow::Paint(HDC dc) {
 }
 
 void SkinWindow::Paint(HDC dc, const RECT& area) {
+    painter_.Paint(dc, tree_, ClientWidth(), ClientHeight(), {area});
+}
+
+int SkinWindow::ClientWidth() const {
     RECT client;
     GetClientRect(hwnd_, &client);
-    painter_.Paint(dc, tree_, client.right, client.bottom, area);
+    return client.right;
+}
+
+int SkinWindow::ClientHeight() const {
+    RECT client;
+    GetClientRect(hwnd_, &client);
+    return client.bottom;
+}
+
+Painter::Areas SkinWindow::UpdateAreas() const {
+    // More pieces than this cost more paints' worth of set-up than they save.
+    constexpr DWORD kMostAreas = 8;
+    Painter::Areas areas;
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    if (!region) return areas;
+    if (GetUpdateRgn(hwnd_, region, FALSE) > NULLREGION) {
+        const DWORD size = GetRegionData(region, 0, nullptr);
+        std::vector<char> bytes(size);
+        auto* data = reinterpret_cast<RGNDATA*>(bytes.data());
+        if (size >= sizeof(RGNDATAHEADER) && GetRegionData(region, size, data) == size &&
+            data->rdh.nCount <= kMostAreas) {
+            const auto* rects = reinterpret_cast<const RECT*>(data->Buffer);
+            areas.assign(rects, rects + data->rdh.nCount);
+        }
+    }
+    DeleteObject(region);
+    return areas;
 }
 
 void SkinWindow::OnClick(Element& e) {
@@ -121,8 +151,12 @@ LRESULT SkinWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             if (IsIconic(hwnd_)) break;
             PAINTSTRUCT ps;
             TimelineMark("paint begin");
+            // The rectangles of the update region, not their bounding box: a tip at the
+            // bottom and a button at the top need not repaint the list between them.
+            Painter::Areas areas = UpdateAreas();
             HDC dc = BeginPaint(hwnd_, &ps);
-            Paint(dc, ps.rcPaint);
+            if (areas.empty()) areas.push_back(ps.rcPaint);
+            painter_.Paint(dc, tree_, ClientWidth(), ClientHeight(), areas);
             EndPaint(hwnd_, &ps);
             TimelineMark("paint");
             return 0;

@@ -92,7 +92,9 @@ public:
 std::unique_ptr<ByteSource> OpenFileSource(const char* path) {
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return nullptr;
-    return std::make_unique<PosixFileSource>(fd);
+    auto source = std::make_unique<PosixFileSource>(fd);
+    if (!source->IsSeekable()) return source;
+    return std::make_unique<ReadAheadSource>(std::move(source));
 }
 
 std::string CurrentFolderWithSeparator() {

@@ -52,9 +52,15 @@ PHONES = [("phone with cmd (streamed)", "modern:Pixel 7"),
 
 # -- the program's timeline ----------------------------------------------------
 class Timeline:
-    def __init__(self, folder):
-        self.path = os.path.join(folder, "timeline.txt")
-        open(self.path, "w").close()
+    def __init__(self, folder, path=None):
+        self.path = path or os.path.join(folder, "timeline.txt")
+        if path is None:
+            open(self.path, "w").close()
+
+    @staticmethod
+    def of(env):
+        """The timeline a program started with `env` writes."""
+        return Timeline(None, env["QUOM_TIMELINE"])
 
     def marks(self, since=0.0):
         """[(seconds, event)] written since `since` (wall clock)."""
@@ -180,7 +186,15 @@ def install_once(app, hands, world, folder, timeline, apk):
     pids = program_pids(folder)
     reset_peak(pids)
     since = time.time()
-    app.click("BtnInstall")
+    # The program's own mark of the click starts the clock: a click the X server lost
+    # now and then (seen after a drop) is given again.
+    for _ in range(3):
+        app.click("BtnInstall")
+        try:
+            timeline.wait("click", since=since, timeout=3)
+            break
+        except RuntimeError:
+            pass
     tip = timeline.wait("outcome tip", since=since, after_event="click")
     idle = timeline.wait("idle", since=since)
     marks = timeline.marks(since)
@@ -395,8 +409,12 @@ def peer_install(world, name, files):
 def start_window(world, folder, display, env, apk=None):
     """The window with `apk` (the real APK) shown: dropping another file now would queue
     it behind the shown one."""
+    started = time.time()
     app = display.start(folder, args=[road.windows_path(apk or road.APK)], env=env)
     app.wait_trace("StaDev2Install", "SetText", "Pixel 7")
+    # Its first reading ends before the first drop: else that drop's wait could end
+    # with this reading's end.
+    Timeline.of(env).wait("apk shown", since=started)
     return app, road.Hands(display, env, folder)
 
 
