@@ -186,12 +186,15 @@ def install_once(app, hands, world, folder, timeline, apk):
     pids = program_pids(folder)
     reset_peak(pids)
     since = time.time()
-    # The program's own mark of the click starts the clock: a click the X server lost
-    # now and then (seen after a drop) is given again.
+    # A click the X server lost now and then (seen after a drop), or one that came while
+    # some reading still ran (the window ignores it), is given again; the clock starts
+    # at the program's mark of the click that started the job.
     for _ in range(3):
+        click_at = time.time()
         app.click("BtnInstall")
         try:
-            timeline.wait("click", since=since, timeout=3)
+            timeline.wait("job start", since=click_at, timeout=3)
+            since = click_at
             break
         except RuntimeError:
             pass
