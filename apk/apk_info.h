@@ -276,11 +276,6 @@ private:
     BundleLayout bundle_;        // of the last reading, when it was a bundle
     ScratchFolder readScratch_;  // holds the base APK of the bundle read last
     std::string basePath_;
-    // The kind of the file last read, by its path: the install asks again only for
-    // another file (a copy), as the question reads the whole archive's directory.
-    std::string kindPath_;
-    BundleKind kind_ = BundleKind::kNone;
-    BundleKind KindOfApkPath();
 
     std::mutex adbMutex_;
     std::string earlyCommand_;

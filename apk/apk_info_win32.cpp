@@ -57,18 +57,12 @@ void ApkInfo::ClearReading() {
     installState = kStateUnknown;
 }
 
-BundleKind ApkInfo::KindOfApkPath() {
-    return apkPath == kindPath_ ? kind_ : BundleKindOfFile(apkPath);
-}
-
 void ApkInfo::ReadBadging() {
     bundleProblem = BundleProblem::kNone;
     bundle_ = BundleLayout();
     basePath_.clear();
     readScratch_.Clear();
-    kind_ = BundleKindOfFile(apkPath);
-    kindPath_ = apkPath;
-    if (kind_ != BundleKind::kNone && !ReadBundleBase()) {
+    if (BundleKindOfFile(apkPath) != BundleKind::kNone && !ReadBundleBase()) {
         ClearReading();
         return;
     }

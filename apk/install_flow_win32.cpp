@@ -64,7 +64,7 @@ int ApkInfo::InstallWithLocation(bool toSdCard, const std::string& serial,
             inPhoneStorageInstead_ = InPhoneStorage(serial);
         if (hears) hears(outcome);
     };
-    if (KindOfApkPath() != BundleKind::kNone) {
+    if (BundleKindOfFile(apkPath) != BundleKind::kNone) {
         // Its OBB files still follow the package manager's answer, and may change the outcome.
         bool told = false;
         const auto tell = [&](int outcome) {

@@ -92,9 +92,7 @@ public:
 std::unique_ptr<ByteSource> OpenFileSource(const char* path) {
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return nullptr;
-    auto source = std::make_unique<PosixFileSource>(fd);
-    if (!source->IsSeekable()) return source;
-    return std::make_unique<ReadAheadSource>(std::move(source));
+    return std::make_unique<PosixFileSource>(fd);
 }
 
 std::string CurrentFolderWithSeparator() {

@@ -83,9 +83,7 @@ std::unique_ptr<ByteSource> OpenFileSource(const char* path) {
     Win32Handle file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return nullptr;
-    auto source = std::make_unique<Win32FileSource>(std::move(file));
-    if (!source->IsSeekable()) return source;
-    return std::make_unique<ReadAheadSource>(std::move(source));
+    return std::make_unique<Win32FileSource>(std::move(file));
 }
 
 std::string CurrentFolderWithSeparator() {

@@ -2,12 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
-#include <memory>
 #include <string>
 #include <utility>
-#include <vector>
 
-#include "byte_source.h"
 #include "zip_archive.h"
 #include "zip_entry_fields.h"
 #include "zip_extract.h"
@@ -172,60 +169,3 @@ TEST(ZipCore, AttributesFromExternal_DosAndUnixBits) {
 }
 
 }  // namespace
-
-namespace {
-
-// Counts what reaches the file beneath the read-ahead.
-class CountingSource : public MemorySource {
-public:
-    using MemorySource::MemorySource;
-    int64_t ReadAt(uint64_t offset, void* buffer, uint32_t length) override {
-        ++reads;
-        return MemorySource::ReadAt(offset, buffer, length);
-    }
-    int reads = 0;
-};
-
-}  // namespace
-
-TEST(ReadAheadSource, GivesTheSameBytesAsItsSource_WithFewReadsForAWalk) {
-    std::vector<uint8_t> bytes(3 * ReadAheadSource::kWindow + 1234);
-    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + i / 251);
-    ReadAheadSource source(std::make_unique<MemorySource>(bytes.data(), bytes.size()));
-    MemorySource plain(bytes.data(), bytes.size());
-
-    // Side by side, across window seams, backwards, large, past the end, at the end.
-    const uint64_t size = bytes.size();
-    const std::pair<uint64_t, uint32_t> reads[] = {
-        {0, 46},         {46, 30},  {65530, 12},   {10, 5},     {100, 40000},   {size - 10, 10},
-        {size - 10, 40}, {size, 4}, {size + 9, 4}, {131072, 1}, {65536, 32768}, {65536, 32769},
-    };
-    for (const auto& [offset, length] : reads) {
-        std::vector<uint8_t> got(length, 0xEE), want(length, 0xEE);
-        const int64_t n = source.ReadAt(offset, got.data(), length);
-        EXPECT_EQ(n, plain.ReadAt(offset, want.data(), length)) << offset << "+" << length;
-        EXPECT_EQ(got, want) << offset << "+" << length;
-    }
-
-    // A walk of 46-byte records over 60 KiB (a central directory) takes two reads of the
-    // source, not 1300; with a jump elsewhere after each record (its local header), one
-    // read per jump more, and the walk's own reads stay as few.
-    for (const bool jumps : {false, true}) {
-        auto counted = std::make_unique<CountingSource>(bytes.data(), bytes.size());
-        CountingSource* under = counted.get();
-        ReadAheadSource walk(std::move(counted));
-        uint8_t record[46];
-        int jumped = 0;
-        for (uint64_t at = 0; at + sizeof record < 60 * 1024; at += sizeof record) {
-            ASSERT_TRUE(walk.ReadExactly(at, record, sizeof record));
-            std::vector<uint8_t> got(30), want(30);
-            const uint64_t far = 70000 + (at * 97) % (size - 70000 - 30);
-            if (!jumps) continue;
-            ASSERT_TRUE(walk.ReadExactly(far, got.data(), 30));
-            plain.ReadExactly(far, want.data(), 30);
-            ASSERT_EQ(got, want) << far;
-            ++jumped;
-        }
-        EXPECT_LE(under->reads, 2 + jumped) << "jumps " << jumps;
-    }
-}
