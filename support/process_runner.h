@@ -9,11 +9,16 @@
 class ProcessRunner {
 public:
     static constexpr unsigned long kPipeSize = 81920;
+    // How long a tool may run: aapt.exe reads an APK of gigabytes in seconds, and one
+    // that never ends (a crafted file, a stuck start) must not hold its caller for ever.
+    static constexpr unsigned long kDefaultLimitMs = 60000;
 
     // Runs commandLine (program and arguments, handed to the system unchanged) and waits
-    // for it to end. False when it cannot be started, a read fails, or the output holds
-    // "error" or "Error". Every handle opened here is closed before returning.
-    bool Run(const char* commandLine);
+    // for it to end, at most limitMs: then the program is ended, and what it wrote so
+    // far kept. False when it cannot be started, a read fails, it was ended, or the
+    // output holds "error" or "Error". Every handle opened here is closed before
+    // returning.
+    bool Run(const char* commandLine, unsigned long limitMs = kDefaultLimitMs);
 
     // The bytes the program wrote during the last Run, exactly as written.
     const std::string& Output() const { return output_; }
@@ -40,4 +45,5 @@ private:
 
 // Runs commandLine with a fresh runner and returns what it wrote ("" when it could not
 // be started). The result of Run is not looked at: callers judge the text.
-std::string CaptureOutput(const char* commandLine);
+std::string CaptureOutput(const char* commandLine,
+                          unsigned long limitMs = ProcessRunner::kDefaultLimitMs);

@@ -97,7 +97,7 @@ void ProcessRunner::CloseAll() {
     thread_.Reset();
 }
 
-bool ProcessRunner::Run(const char* commandLine) {
+bool ProcessRunner::Run(const char* commandLine, unsigned long limitMs) {
     output_.clear();
     if (!commandLine || !CreatePipes() || !StartChild(commandLine)) {
         CloseAll();
@@ -110,6 +110,8 @@ bool ProcessRunner::Run(const char* commandLine) {
     // The pipe is emptied while the child runs: a child that writes more than the pipe
     // holds would otherwise wait on the pipe while we wait on the child.
     bool readOk = true;
+    bool ended = false;
+    const ULONGLONG deadline = GetTickCount64() + limitMs;
     for (;;) {
         const DWORD waited = WaitForSingleObject(process_.Get(), kPollMilliseconds);
         if (readOk && !DrainOutput()) {
@@ -117,17 +119,23 @@ bool ProcessRunner::Run(const char* commandLine) {
             ownOutput_.Reset();  // the child's further writes fail rather than block
         }
         if (waited != WAIT_TIMEOUT) break;
+        if (GetTickCount64() >= deadline) {
+            TerminateProcess(process_.Get(), 1);
+            WaitForSingleObject(process_.Get(), kPollMilliseconds * 100);
+            ended = true;
+            break;
+        }
     }
     if (readOk && !DrainOutput()) readOk = false;
     CloseAll();
 
     const bool reportsError =
         output_.find("error") != std::string::npos || output_.find("Error") != std::string::npos;
-    return readOk && !reportsError;
+    return readOk && !ended && !reportsError;
 }
 
-std::string CaptureOutput(const char* commandLine) {
+std::string CaptureOutput(const char* commandLine, unsigned long limitMs) {
     auto runner = std::make_unique<ProcessRunner>();
-    runner->Run(commandLine);
+    runner->Run(commandLine, limitMs);
     return runner->Output();
 }

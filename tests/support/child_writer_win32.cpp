@@ -5,6 +5,7 @@
 //   child_writer lines TAG N    N lines "TAG <i>\n" to standard output
 //   child_writer mixed N        N lines alternating between standard output and error
 //   child_writer nul            "before", a zero byte, "after"
+//   child_writer hang TEXT      TEXT to standard output, then never ends
 #include <windows.h>
 
 #include <cstdio>
@@ -38,6 +39,10 @@ int main(int argc, char** argv) {
                 batch.clear();
             }
         }
+    }
+    if (mode == "hang" && argc > 2) {
+        Write(STD_OUTPUT_HANDLE, argv[2]);
+        for (;;) Sleep(INFINITE);
     }
     if (mode == "mixed" && argc > 2) {
         for (int i = 0, n = std::atoi(argv[2]); i < n; ++i) {

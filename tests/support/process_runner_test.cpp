@@ -53,6 +53,15 @@ TEST(ProcessRunner, ResultAndText_ByWhatTheChildWrites) {
     }
 }
 
+// A tool that never ends is ended at the limit; what it wrote is kept, and the
+// run counts as failed.
+TEST(ProcessRunner, ChildThatNeverEnds_IsEndedAtTheLimit) {
+    auto runner = std::make_unique<ProcessRunner>();
+    EXPECT_FALSE(runner->Run(Child("hang \"halfway\"").c_str(), 1500));
+    EXPECT_EQ("halfway", runner->Output());
+    EXPECT_EQ("halfway", CaptureOutput(Child("hang \"halfway\"").c_str(), 1500));
+}
+
 TEST(ProcessRunner, MissingProgram_FalseAndEmpty) {
     auto runner = std::make_unique<ProcessRunner>();
     ASSERT_TRUE(runner->Run(Child("out first").c_str()));
