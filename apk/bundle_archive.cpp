@@ -27,12 +27,10 @@ bool ReadEntryText(ZipReader& reader, const std::string& name, size_t limit, std
 }
 
 bool BundleKindOfArchive(ZipReader& reader, BundleKind* kind) {
+    // Names only: the directory in one read, where every entry's description would
+    // also read its local header (the click asks this of the APK too).
     std::vector<std::string> names;
-    for (int i = 0; i < reader.EntryCount(); ++i) {
-        ZipEntryInfo info{};
-        if (reader.Describe(i, &info) != kZipOk) return false;
-        names.push_back(info.name);
-    }
+    if (!reader.ListNames(&names)) return false;
     return BundleKindOfEntries(names, kind);
 }
 

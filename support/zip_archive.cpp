@@ -145,6 +145,45 @@ ZipResult ZipReader::Find(const char* name, int* index, ZipEntryInfo* info) {
     return kZipNotFound;
 }
 
+bool ZipReader::ListNames(std::vector<std::string>* names) {
+    names->clear();
+    // The directory's size was checked against the file's at Open; larger ones than
+    // this are walked record by record rather than held whole.
+    constexpr uint32_t kWholeDirectoryLimit = 4u << 20;
+    if (centralSize_ <= kWholeDirectoryLimit) {
+        std::vector<uint8_t> directory(centralSize_);
+        if (!directory.empty() && !source_->ReadExactly(uint64_t{centralOffset_} + prepended_,
+                                                        directory.data(), directory.size())) {
+            return false;
+        }
+        size_t at = 0;
+        for (int i = 0; i < entryCount_; ++i) {
+            if (directory.size() - at < zip::kCentralRecordSize) return false;
+            const zip::CentralRecord record = zip::DecodeCentralRecord(&directory[at]);
+            if (record.signature != zip::kCentralSignature) return false;
+            const size_t nameAt = at + zip::kCentralRecordSize;
+            if (directory.size() - nameAt < record.nameLength) return false;
+            names->emplace_back(reinterpret_cast<const char*>(&directory[nameAt]),
+                                record.nameLength);
+            at += record.RecordLength();
+            if (at > directory.size()) at = directory.size();
+        }
+        return true;
+    }
+    const Walk saved = walk_;
+    GoToFirst();
+    bool ok = walk_.valid || entryCount_ == 0;
+    for (bool more = walk_.valid; more && ok; more = GoToNext()) {
+        std::string name(walk_.record.nameLength, '\0');
+        uint32_t length = 0;
+        ok = ReadCurrentName(name.data(), static_cast<uint32_t>(name.size()), &length);
+        names->push_back(std::move(name));
+    }
+    ok = ok && static_cast<int>(names->size()) == entryCount_;
+    walk_ = saved;
+    return ok;
+}
+
 ZipResult ZipReader::Describe(int index, ZipEntryInfo* info) {
     if (index < -1 || index >= entryCount_) return kZipBadIndex;
     if (index == -1) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "byte_source.h"
 #include "zip_entry_stream.h"
@@ -23,6 +24,10 @@ public:
     const std::string& BaseDirectory() const { return baseDirectory_; }
 
     ZipResult Find(const char* name, int* index, ZipEntryInfo* info);
+    // Every entry's whole name, in the directory's order, from the central directory
+    // alone: no local header is read, so a caller that needs only names reads the
+    // directory in one go. False when a record cannot be read.
+    bool ListNames(std::vector<std::string>* names);
     ZipResult Describe(int index, ZipEntryInfo* info);
 
     // Makes the entry at index current; false when its central record cannot be read.

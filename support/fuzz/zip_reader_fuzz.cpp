@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "zip_archive.h"
 #include "zip_extract.h"
@@ -92,6 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ExtractEntry(reader, i, destination, target, i % 2 ? 4096 : kZipNoOutputLimit);
     }
     reader.Describe(count / 2, &info);  // walking backwards restarts from the first entry
+    std::vector<std::string> names;
+    if (reader.ListNames(&names) && static_cast<int>(names.size()) != reader.EntryCount()) {
+        std::abort();  // a listing that succeeds names every entry
+    }
     EmptyScratch();
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "zip_archive.h"
 #include "zip_entry_fields.h"
@@ -72,6 +73,29 @@ TEST(ZipCore, EndRecordFound_ForEveryCommentLengthAroundBlockSeams) {
     std::unique_ptr<ZipReader> reader;
     EXPECT_EQ(kZipReadFailed, OpenInMemory(SmallArchive(65514, 100), &reader));
     EXPECT_EQ(kZipReadFailed, OpenInMemory(SmallArchive(0).substr(0, 20), &reader));
+}
+
+// Names come from the directory alone: a damaged local header does not stop them, a
+// damaged directory record does.
+TEST(ZipCore, ListNames_ReadsTheDirectoryOnly) {
+    const std::string sound = SmallArchive(0, 7);
+    std::string badLocal = sound;
+    badLocal[7] = 'X';  // the local header's signature
+    std::string badCentral = sound;
+    badCentral[badCentral.find("PK\x01\x02")] = 'X';
+    const struct {
+        const std::string* bytes;
+        bool listed;
+    } cases[] = {{&sound, true}, {&badLocal, true}, {&badCentral, false}};
+    for (const auto& c : cases) {
+        std::unique_ptr<ZipReader> reader;
+        ASSERT_EQ(kZipOk, OpenInMemory(*c.bytes, &reader));
+        std::vector<std::string> names;
+        EXPECT_EQ(c.listed, reader->ListNames(&names));
+        if (c.listed) {
+            EXPECT_EQ(std::vector<std::string>{"a.txt"}, names);
+        }
+    }
 }
 
 // Remembers what an extraction did instead of touching the disk.

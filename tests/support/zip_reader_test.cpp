@@ -6,8 +6,11 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "test_env.h"
+#include "zip_archive.h"
 #include "zip_test_util.h"
 
 using ziptest::Archive;
@@ -40,6 +43,26 @@ TEST(ZipReader, ExtractsLikeUnzip_EveryEntryOfRealArchives) {
         ++compared;
     }
     EXPECT_GT(compared, 121);  // the APK alone has 121 entries
+}
+
+// The names alone, read from the directory in one go, are the entries' whole names,
+// long ones too, at their indexes.
+TEST(ZipReader, ListNames_GivesEveryEntrysWholeNameAtItsIndex) {
+    std::map<std::string, std::vector<std::string>> listed;
+    for (const ziptest::ManifestLine& line : ziptest::Manifest()) {
+        SCOPED_TRACE(line.archive + " #" + std::to_string(line.index));
+        auto found = listed.find(line.archive);
+        if (found == listed.end()) {
+            OpenedArchive archive(Archive(line.archive));
+            ASSERT_EQ(kZipOk, archive.result);
+            std::vector<std::string> names;
+            ASSERT_TRUE(archive.reader->ListNames(&names));
+            ASSERT_EQ(static_cast<size_t>(archive.reader->EntryCount()), names.size());
+            found = listed.emplace(line.archive, names).first;
+        }
+        ASSERT_LT(static_cast<size_t>(line.index), found->second.size());
+        EXPECT_EQ(line.name, found->second[line.index]);
+    }
 }
 
 TEST(ZipReader, OpenFails_WhenNoSoundEndRecord) {
