@@ -42,8 +42,11 @@ public:
 
     // Devices in state "device" first, then "offline"; empty when no server answers.
     virtual std::vector<DeviceEntry> ListDevices();
-    // Whether a server answered the last ListDevices (none may run, nor start).
+    // Whether a server answered the last ListDevices or EnsureServer (none may run,
+    // nor start).
     bool ServerAnswered() const { return serverAnswered_; }
+    // Whether this helper has asked for the server at all yet.
+    bool ServerChecked() const { return serverChecked_; }
     // Every device of the last ListDevices with its state, those left out of the list
     // (unauthorized, …) too.
     const std::vector<DeviceState>& LastStates() const { return lastStates_; }
@@ -122,6 +125,7 @@ private:
 
     ShellTimeLimits limits_;
     bool serverAnswered_ = true;
+    bool serverChecked_ = false;
     InstallOptions installOptions_;
     std::vector<DeviceState> lastStates_;
 };

@@ -11,8 +11,10 @@
 #include "timeline.h"
 
 int AdbHelper::EnsureServer() {
-    if (probe_server() == 0) return 0;
-    return probe_server();
+    const int result = probe_server() == 0 ? 0 : probe_server();
+    serverChecked_ = true;
+    serverAnswered_ = result == 0;
+    return result;
 }
 
 std::vector<DeviceEntry> AdbHelper::ListDevices() {

@@ -7,6 +7,7 @@
 #include "process_runner.h"
 #include "size_text.h"
 #include "text_codec.h"
+#include "timeline.h"
 #include "zip_reader.h"
 
 ApkInfo::ApkInfo() {
@@ -67,6 +68,7 @@ void ApkInfo::ReadBadging() {
         return;
     }
     const std::string command = BuildBadgingCommand();
+    TimelineMark("badging asked");
     std::string out;
     if (earlyOutput_.valid() && command == earlyCommand_) {
         out = earlyOutput_.get();  // once: a later reading runs the tool afresh
@@ -94,6 +96,7 @@ void ApkInfo::ReadBadging() {
                         &riskyPermissionText);
     ReadSizeText();
     iconPath = fields.iconPath;
+    TimelineMark("installed state asked");
     QueryInstalledState();
 }
 

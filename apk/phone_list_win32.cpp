@@ -160,10 +160,18 @@ void ApkInfo::QueryInstalledState() {
         installState = apkPath.empty() ? kStateUnknown : kStateNotInstalled;
         return;
     }
-    // No server answered the phone search: asking again would only wait out its limits
-    // (a program that holds the port and never answers holds us a minute).
+    const std::string serial = CurrentSerial();
     std::string reply;
-    if (ServerAnswered()) reply = AdbShell(CurrentSerial(), InstalledVersionRequest(packageName));
+    {
+        std::lock_guard<std::mutex> one(adbMutex_);
+        // The reading may ask before the phone search does: the server is then made
+        // sure of here (started when none runs). When none answered, asking would only
+        // wait out the limits again (a program that holds the port and never answers
+        // holds us a minute).
+        if (!adb.ServerChecked()) adb.EnsureServer();
+        if (adb.ServerAnswered())
+            reply = ShellBeside(serial, InstalledVersionRequest(packageName), CommandTime::kQuery);
+    }
     if (!reply.empty()) reply = Utf8ToAnsi(reply.data(), reply.size());
     installState = InstalledStateFromReply(reply, versionCode, !apkPath.empty());
 }

@@ -221,12 +221,12 @@ bool CquomApkInstallerDlg::CheckTools() {
         apkInfo->toolPath = aaptPath;
     }
     adbPath = folder + "\\" + "adb.exe";
+    // The server is started by the first question to it, off the window's thread:
+    // starting one takes seconds, and a program on its port that never answers
+    // takes longer still.
     if (!FileOpensForReading(adbPath)) {
         ShowTip("数据损坏，请到手机助手官网重新下载安装器:", true);
         ok = false;
-    } else {
-        AdbHelper probe;
-        probe.EnsureServer();
     }
     return ok;
 }
