@@ -95,20 +95,13 @@ void SkinWindow::Paint(HDC dc) {
     Paint(dc, client);
 }
 
-void SkinWindow::Paint(HDC dc, const RECT& area) {
-    painter_.Paint(dc, tree_, ClientWidth(), ClientHeight(), {area});
-}
+void SkinWindow::Paint(HDC dc, const RECT& area) { PaintAreas(dc, {area}); }
 
-int SkinWindow::ClientWidth() const {
+// One look at the client's size per paint.
+void SkinWindow::PaintAreas(HDC dc, const Painter::Areas& areas) {
     RECT client;
     GetClientRect(hwnd_, &client);
-    return client.right;
-}
-
-int SkinWindow::ClientHeight() const {
-    RECT client;
-    GetClientRect(hwnd_, &client);
-    return client.bottom;
+    painter_.Paint(dc, tree_, client.right, client.bottom, areas);
 }
 
 Painter::Areas SkinWindow::UpdateAreas() const {
@@ -156,7 +149,7 @@ LRESULT SkinWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             Painter::Areas areas = UpdateAreas();
             HDC dc = BeginPaint(hwnd_, &ps);
             if (areas.empty()) areas.push_back(ps.rcPaint);
-            painter_.Paint(dc, tree_, ClientWidth(), ClientHeight(), areas);
+            PaintAreas(dc, areas);
             EndPaint(hwnd_, &ps);
             TimelineMark("paint");
             return 0;

@@ -51,8 +51,7 @@ private:
     LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
     void Paint(HDC dc);
     void Paint(HDC dc, const RECT& area);
-    int ClientWidth() const;
-    int ClientHeight() const;
+    void PaintAreas(HDC dc, const Painter::Areas& areas);
     // The update region as rectangles; none when it has too many to be worth it.
     Painter::Areas UpdateAreas() const;
     void OnClick(Element& e);
