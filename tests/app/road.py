@@ -11,7 +11,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "harness"))
 
-from window_driver import SOURCE, THIRD_PARTY, WIN_BUILD, WINE_RUN, windows_path  # noqa: E402
+from window_driver import (SOURCE, THIRD_PARTY, WIN_BUILD, WINE_RUN, Display,  # noqa: E402
+                           ProgramFolder, windows_path)
 
 APK = os.path.join(THIRD_PARTY, "io.appium.settings", "package", "apks", "settings_apk-debug.apk")
 PACKAGE = "io.appium.settings"
@@ -22,6 +23,23 @@ WINE_PREFIX = os.environ.get("QUOM_WINEPREFIX") or os.path.join(SOURCE, "build",
 NO_PHONE_TIP = "没找到设备，请连接手机并下载安装手机驱动:"
 READY_TIP = '软件已就绪，点击"安装"按钮进行安装'
 GENERAL_FAILURE = "安装失败，请检查apk文件是否完整或安装位置是否可用"
+
+
+def entered(test, context):
+    """Enters `context` for `test` and leaves it at the test's end, whatever happens."""
+    value = context.__enter__()
+    test.addCleanup(context.__exit__, None, None, None)
+    return value
+
+
+def open_window_places(test, world=None):
+    """Gives `test` a program folder and a display of its own; with a world, also the
+    world's environment and the Hands that act on the program."""
+    test.folder = entered(test, ProgramFolder())
+    test.display = entered(test, Display())
+    if world is not None:
+        test.env = world.env()
+        test.hands = Hands(test.display, test.env, test.folder)
 
 
 class Hands:
@@ -74,6 +92,13 @@ class Hands:
         """with hands.hold(path): another program keeps `path` open, unshared."""
         return HeldFile(self, path)
 
+    def writable(self, path):
+        """Whether another program could open `path` for writing now."""
+        answer = subprocess.run([WINE_RUN, POKE, self.program, "writable", windows_path(path)],
+                                env=self.display.env(self.env), capture_output=True,
+                                timeout=60, check=True)
+        return answer.stdout.strip() == b"yes"
+
     def device_change(self, event):
         """Sends the notification in the background (the window may block on it)."""
         return subprocess.Popen([WINE_RUN, DEVCHANGE, event, self.program],
@@ -118,14 +143,15 @@ def permission_items(app):
     return [items[i] for i in sorted(items)]
 
 
-def wait_until(predicate, timeout=60, what="condition"):
+def wait_until(predicate, timeout=60, what="condition", app=None):
+    """app: a program whose state a failure shows."""
     deadline = time.time() + timeout
     while time.time() < deadline:
         value = predicate()
         if value:
             return value
         time.sleep(0.1)
-    raise AssertionError("timed out waiting for %s" % what)
+    raise AssertionError("timed out waiting for %s%s" % (what, "; " + app.ending() if app else ""))
 
 
 def popup_items(app, popup, after):

@@ -5,22 +5,16 @@ import unittest
 
 import road
 from road import APK
-from window_driver import Display, ProgramFolder, windows_path
+from window_driver import windows_path
 from world import AdbWorld
 
 
 class PhonesComeAndGo(unittest.TestCase):
     def setUp(self):
-        self.world = AdbWorld(["modern:Pixel 7"]).__enter__()
-        self.addCleanup(self.world.__exit__, None, None, None)
+        self.world = road.entered(self, AdbWorld(["modern:Pixel 7"]))
         self.phone = self.world.phones[0]
         self.world.adb("disconnect", self.phone.serial)  # unplugged at the start
-        self.folder = ProgramFolder().__enter__()
-        self.addCleanup(self.folder.__exit__, None, None, None)
-        self.display = Display().__enter__()
-        self.addCleanup(self.display.__exit__, None, None, None)
-        self.env = self.world.env()
-        self.hands = road.Hands(self.display, self.env, self.folder)
+        road.open_window_places(self, self.world)
 
     def assert_no_phone(self, app, after):
         """The search after `after` found nothing (its last step disables the button)."""
@@ -123,12 +117,8 @@ class PhonesOnlyTheServerSees(unittest.TestCase):
     CODE = 1102
 
     def start(self, phones):
-        self.world = AdbWorld(phones).__enter__()
-        self.addCleanup(self.world.__exit__, None, None, None)
-        self.folder = ProgramFolder().__enter__()
-        self.addCleanup(self.folder.__exit__, None, None, None)
-        self.display = Display().__enter__()
-        self.addCleanup(self.display.__exit__, None, None, None)
+        self.world = road.entered(self, AdbWorld(phones))
+        road.open_window_places(self)
         return self.display.start(self.folder, args=[windows_path(APK)], env=self.world.env())
 
     def test_an_unauthorised_phone_is_named_and_used_once_the_user_allows_it(self):

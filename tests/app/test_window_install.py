@@ -17,7 +17,7 @@ import sys
 from crafted_apk import craft
 from road import APK, PACKAGE
 from signing_block import copy_signing_block
-from window_driver import WIN_BUILD, WINE_RUN, Display, ProgramFolder, windows_path
+from window_driver import WIN_BUILD, WINE_RUN, windows_path
 from world import AdbWorld
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "apk"))
@@ -60,14 +60,7 @@ class OnePhone(unittest.TestCase):
     def setUp(self):
         self.phone.clear_faults()
         self.world.adb("shell", "pm uninstall " + PACKAGE, serial=self.phone.serial)
-        self.folder = ProgramFolder().__enter__()
-        self.display = Display().__enter__()
-        self.env = self.world.env()
-        self.hands = road.Hands(self.display, self.env, self.folder)
-
-    def tearDown(self):
-        self.display.__exit__(None, None, None)
-        self.folder.__exit__(None, None, None)
+        road.open_window_places(self, self.world)
 
     def start(self, *args):
         app = self.display.start(self.folder, args=args, env=self.env)
@@ -180,12 +173,21 @@ class OnePhone(unittest.TestCase):
 
     def test_stalled_push_ends_by_itself(self):
         # The phone stops taking data after 1 MB and keeps the link open.
-        app = self.start(windows_path(APK))
+        apk = os.path.join(self.scratch, "stalled.apk")
+        shutil.copy(APK, apk)
+        app = self.start(windows_path(apk))
         self.phone.set_faults(stall_push_after=1000000)
         seen = len(self.phone.state()["log"])
         mark = len(app.trace())
         app.click("BtnInstall")
+        road.wait_until(lambda: any(e["text"].startswith("stalling the streamed install")
+                                    for e in self.phone.state()["log"][seen:]),
+                        what="the stalled stream")
+        # The streamed file is the chosen one itself: nobody may change it meanwhile,
+        # and the program lets go of it at the end.
+        self.assertFalse(self.hands.writable(apk))
         app.wait_trace("StaRuntTips", "SetText", road.GENERAL_FAILURE, after=mark, timeout=150)
+        self.assertTrue(self.hands.writable(apk))
         app.wait_trace("BtnSelApk", "SetEnabled", "1", after=mark)
         self.assertEqual(road.last(app, "ProgressPush", "SetVisible", after=mark), "0")
         self.assertNotIn(PACKAGE, self.phone.state()["packages"])
@@ -440,8 +442,10 @@ class OnePhone(unittest.TestCase):
         about = len(app.trace())
         app.click("Btn_Aboutus", window)
         app.wait_trace("btn_Close", "Rect", after=about, timeout=20)  # the reading takes 60 s
-        boxes = [w for w in self.display.xdotool(
-            "search", "--onlyvisible", "--name", ".*", check=False).split() if w != window]
+        # Its trace comes before the X server shows it.
+        boxes = road.wait_until(lambda: [w for w in self.display.xdotool(
+            "search", "--onlyvisible", "--name", ".*", check=False).split() if w != window],
+            timeout=20, what="the about box on the screen")
         app.click("btn_Close", boxes[-1])
         self.hands.drop(other)
         app.wait_trace("StaQueue", "SetText", "还有1个待安装", after=mark)
@@ -508,16 +512,10 @@ class PhonePickedWithABundleShown(unittest.TestCase):
     PHONES = ["modern:Pixel 7", "vendor:Galaxy S4"]
 
     def setUp(self):
-        self.world = AdbWorld(self.PHONES).__enter__()
-        self.addCleanup(self.world.__exit__, None, None, None)
-        self.folder = ProgramFolder().__enter__()
-        self.addCleanup(self.folder.__exit__, None, None, None)
-        self.display = Display().__enter__()
-        self.addCleanup(self.display.__exit__, None, None, None)
+        self.world = road.entered(self, AdbWorld(self.PHONES))
+        road.open_window_places(self, self.world)
         self.scratch = tempfile.mkdtemp(prefix="quom-pick-")
         self.addCleanup(shutil.rmtree, self.scratch, True)
-        self.env = self.world.env()
-        self.hands = road.Hands(self.display, self.env, self.folder)
         splits = bundles.Splits(self.scratch, PACKAGE, 192)
         self.chosen = {s: splits[s] for s in ("config.arm64_v8a", "config.armeabi_v7a",
                                               "config.xxhdpi", "config.xhdpi")}
@@ -602,12 +600,8 @@ class OfflinePhone(unittest.TestCase):
     OFFLINE = "手机连接异常(离线)，请拔下数据线后重新插入"
 
     def setUp(self):
-        self.world = AdbWorld(["modern:Pixel 7", "classic:Nexus 4:mode=offline"]).__enter__()
-        self.addCleanup(self.world.__exit__, None, None, None)
-        self.folder = ProgramFolder().__enter__()
-        self.addCleanup(self.folder.__exit__, None, None, None)
-        self.display = Display().__enter__()
-        self.addCleanup(self.display.__exit__, None, None, None)
+        self.world = road.entered(self, AdbWorld(["modern:Pixel 7", "classic:Nexus 4:mode=offline"]))
+        road.open_window_places(self)
         self.app = self.display.start(self.folder, args=[windows_path(APK)], env=self.world.env())
         self.app.wait_trace("StaDev2Install", "SetText", "Pixel 7")
         self.app.wait_trace("BtnInstall", "SetEnabled", "1")
@@ -654,14 +648,8 @@ class FourPhones(unittest.TestCase):
     CAPTIONS = {"Pixel 7": "安装", "Galaxy S4": "更新", "Pixel 8": "覆盖安装", "Mate 9": "覆盖安装"}
 
     def setUp(self):
-        self.world = AdbWorld(self.PHONES).__enter__()
-        self.addCleanup(self.world.__exit__, None, None, None)
-        self.folder = ProgramFolder().__enter__()
-        self.addCleanup(self.folder.__exit__, None, None, None)
-        self.display = Display().__enter__()
-        self.addCleanup(self.display.__exit__, None, None, None)
-        self.env = self.world.env()
-        self.hands = road.Hands(self.display, self.env, self.folder)
+        self.world = road.entered(self, AdbWorld(self.PHONES))
+        road.open_window_places(self, self.world)
         # Android 4.4 phones take it too: the same APK asking for SDK 19.
         self.apk = os.path.join(self.folder.path, "..", os.path.basename(self.folder.path) + ".apk")
         craft(APK, self.apk, min_sdk=19)

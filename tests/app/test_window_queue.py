@@ -12,7 +12,7 @@ import unittest
 import road
 from crafted_apk import craft
 from road import APK, PACKAGE
-from window_driver import WIN_BUILD, WINE_RUN, Display, ProgramFolder, windows_path
+from window_driver import WIN_BUILD, WINE_RUN, windows_path
 from world import AdbWorld
 
 sys.path.insert(0, os.path.join(road.SOURCE, "tools", "phone"))
@@ -50,12 +50,7 @@ class SeveralFiles(unittest.TestCase):
     def setUp(self):
         self.phone.clear_faults()
         self.world.adb("shell", "pm uninstall " + PACKAGE, serial=self.phone.serial)
-        self.folder = ProgramFolder().__enter__()
-        self.addCleanup(self.folder.__exit__, None, None, None)
-        self.display = Display().__enter__()
-        self.addCleanup(self.display.__exit__, None, None, None)
-        self.env = self.world.env()
-        self.hands = road.Hands(self.display, self.env, self.folder)
+        road.open_window_places(self, self.world)
 
     def start(self, *args):
         app = self.display.start(self.folder, args=args, env=self.env)
@@ -192,16 +187,10 @@ class EveryPhone(unittest.TestCase):
     """Two phones: "所有手机" sends each file to each phone in turn."""
 
     def setUp(self):
-        self.world = AdbWorld(["modern:Pixel 7", "modern:Pixel 8"]).__enter__()
-        self.addCleanup(self.world.__exit__, None, None, None)
-        self.folder = ProgramFolder().__enter__()
-        self.addCleanup(self.folder.__exit__, None, None, None)
-        self.display = Display().__enter__()
-        self.addCleanup(self.display.__exit__, None, None, None)
+        self.world = road.entered(self, AdbWorld(["modern:Pixel 7", "modern:Pixel 8"]))
+        road.open_window_places(self, self.world)
         self.scratch = tempfile.mkdtemp(prefix="quom-phones-")
         self.addCleanup(shutil.rmtree, self.scratch, True)
-        self.env = self.world.env()
-        self.hands = road.Hands(self.display, self.env, self.folder)
 
     def test_each_file_goes_to_each_phone_and_the_summary_counts_them(self):
         apks = []
@@ -242,15 +231,9 @@ class RemedyInTheList(unittest.TestCase):
     the second try waits in the failures' list."""
 
     def setUp(self):
-        self.world = AdbWorld(["modern:Pixel 7"]).__enter__()
-        self.addCleanup(self.world.__exit__, None, None, None)
+        self.world = road.entered(self, AdbWorld(["modern:Pixel 7"]))
         self.phone = self.world.phones[0]
-        self.folder = ProgramFolder().__enter__()
-        self.addCleanup(self.folder.__exit__, None, None, None)
-        self.display = Display().__enter__()
-        self.addCleanup(self.display.__exit__, None, None, None)
-        self.env = self.world.env()
-        self.hands = road.Hands(self.display, self.env, self.folder)
+        road.open_window_places(self, self.world)
 
     def test_the_remedy_waits_in_the_list_and_the_next_file_installs(self):
         other = "com.example.remedy"

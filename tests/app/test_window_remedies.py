@@ -6,7 +6,7 @@ import sys
 import unittest
 
 import road
-from window_driver import WIN_BUILD, WINE_RUN, Display, ProgramFolder, windows_path
+from window_driver import WIN_BUILD, WINE_RUN, windows_path
 from world import AdbWorld
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -21,12 +21,8 @@ SIGNATURES_DIFFER = "安装失败，软件已经存在且证书不匹配，请�
 
 class SignatureRemedy(unittest.TestCase):
     def setUp(self):
-        self.world = AdbWorld(["modern:Pixel 7"]).__enter__()
-        self.addCleanup(self.world.__exit__, None, None, None)
-        self.folder = ProgramFolder().__enter__()
-        self.addCleanup(self.folder.__exit__, None, None, None)
-        self.display = Display().__enter__()
-        self.addCleanup(self.display.__exit__, None, None, None)
+        self.world = road.entered(self, AdbWorld(["modern:Pixel 7"]))
+        road.open_window_places(self)
         self.phone = self.world.phones[0]
 
     def uninstalls(self):

@@ -8,7 +8,7 @@ import unittest
 
 import road
 from road import APK
-from window_driver import Display, ProgramFolder, windows_path
+from window_driver import windows_path
 from world import AdbWorld
 
 NO_SERVER_TIP = "无法启动ADB服务，请关闭其他手机助手后点击刷新重试"
@@ -59,10 +59,7 @@ class NotAnAdbServer:
 
 class ServerAtStart(unittest.TestCase):
     def setUp(self):
-        self.folder = ProgramFolder().__enter__()
-        self.addCleanup(self.folder.__exit__, None, None, None)
-        self.display = Display().__enter__()
-        self.addCleanup(self.display.__exit__, None, None, None)
+        road.open_window_places(self)
 
     def test_no_server_is_started_by_adb_exe_and_requests_go_through(self):
         world = AdbWorld(["modern:Pixel 7"]).__enter__()
@@ -113,8 +110,11 @@ class ServerAtStart(unittest.TestCase):
                 env = dict(os.environ, ANDROID_ADB_SERVER_PORT=str(other.port))
                 app = self.display.start(self.folder, args=[windows_path(APK)], env=env)
                 taken = "ADB端口%d被其他程序" % other.port
+                # A mute one is waited out at each step of the server's start: two
+                # probes, the version, a kill, adb.exe start-server and the device
+                # list, each with its own limit (about 80 s on a busy machine).
                 road.wait_until(lambda: (road.last(app, "StaRuntTips", "SetText") or "")
-                                .startswith(taken), timeout=120, what="the port tip")
+                                .startswith(taken), timeout=180, what="the port tip", app=app)
                 self.assertTrue(answers(other.port))  # never stopped
                 app.kill()
 

@@ -117,7 +117,11 @@ class App:
     def __init__(self, display, folder, args, env, trace, log=None):
         self.display = display
         self.trace_path = trace or tempfile.mktemp(prefix="quom-trace-", suffix=".txt")
-        extra = dict(env, QUOM_SKIN_TRACE=self.trace_path)
+        # The program's own timeline too, unless the caller reads it: a failed wait
+        # shows how far the program's threads came.
+        self.timeline_path = env.get("QUOM_TIMELINE") or tempfile.mktemp(
+            prefix="quom-timeline-", suffix=".txt")
+        extra = dict(env, QUOM_SKIN_TRACE=self.trace_path, QUOM_TIMELINE=self.timeline_path)
         # Wine's output goes to a file, never to a pipe nobody reads: a traced run
         # writes much, and a failed wait shows its end.
         self.log_path = log or tempfile.mktemp(prefix="quom-wine-", suffix=".txt")
@@ -160,13 +164,20 @@ class App:
         and the end of Wine's output."""
         code = self.process.poll()
         if code is None:
-            return "still running"
+            return "still running; its timeline ends: %s" % self.timeline_tail()
         try:
             with open(self.log_path, "rb") as f:
                 tail = f.read()[-1500:].decode("utf-8", "replace")
         except OSError:
             tail = ""
         return "ended with %d, Wine said: %r" % (code, tail)
+
+    def timeline_tail(self, lines=12):
+        try:
+            with open(self.timeline_path, encoding="utf-8", errors="replace") as f:
+                return [line.split(" ", 1)[-1].rstrip("\n") for line in f][-lines:]
+        except OSError:
+            return []
 
     def wait_quiet(self, quiet=1.0, timeout=60):
         """Waits until the trace has not grown for `quiet` seconds; returns its length."""

@@ -17,6 +17,9 @@
 //     window_poke.exe hold FILE                keeps FILE open and unshared (as a
 //                                             program using it would) until its
 //                                             standard input closes
+//     window_poke.exe writable FILE            whether another program could open
+//                                             FILE for writing now: prints "yes" or
+//                                             "no"
 //     window_poke.exe answers MS               whether the main window handles a
 //                                             message within MS milliseconds
 //                                             (prints the time it took)
@@ -218,6 +221,16 @@ int HoldFile(const std::wstring& path) {
     return 0;
 }
 
+// As an editor or a download would open it, sharing everything.
+int SayWhetherWritable(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    printf(file == INVALID_HANDLE_VALUE ? "no\n" : "yes\n");
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    return 0;
+}
+
 BOOL CALLBACK PrintStatic(HWND control, LPARAM) {
     wchar_t className[64] = {};
     GetClassNameW(control, className, 64);
@@ -315,6 +328,7 @@ int main() {
     if (command == L"open" && argc >= 4) return AnswerOpenDialog(argv[3]);
     if (command == L"drop") return DropFiles(std::vector<std::wstring>(argv + 3, argv + argc));
     if (command == L"hold" && argc >= 4) return HoldFile(argv[3]);
+    if (command == L"writable" && argc >= 4) return SayWhetherWritable(argv[3]);
     if (command == L"start") return StartCopies(std::vector<std::wstring>(argv + 3, argv + argc));
     if (command == L"fill" && argc >= 4)
         return FillDialog(argv[3], std::vector<std::wstring>(argv + 4, argv + argc));
