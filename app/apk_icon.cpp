@@ -3,6 +3,7 @@
 #include <objidl.h>  // gdiplus.h needs it under WIN32_LEAN_AND_MEAN
 #include <gdiplus.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,32 @@ std::vector<uint8_t> FileHead(const std::string& file) {
 }
 
 }  // namespace
+
+void WarmIconDecoder() {
+    // The smallest PNG: one transparent pixel.
+    static const uint8_t kPixel[] = {
+        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
+        0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
+        0x00, 0x1f, 0x15, 0xc4, 0x89, 0x00, 0x00, 0x00, 0x0b, 0x49, 0x44, 0x41, 0x54, 0x78,
+        0x9c, 0x63, 0x60, 0x00, 0x02, 0x00, 0x00, 0x05, 0x00, 0x01, 0x7a, 0x5e, 0xab, 0x3f,
+        0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, sizeof kPixel);
+    if (!memory) return;
+    void* bytes = GlobalLock(memory);
+    if (!bytes) {
+        GlobalFree(memory);
+        return;
+    }
+    memcpy(bytes, kPixel, sizeof kPixel);
+    GlobalUnlock(memory);
+    IStream* stream = nullptr;
+    if (CreateStreamOnHGlobal(memory, TRUE, &stream) != S_OK) {
+        GlobalFree(memory);
+        return;
+    }
+    delete Gdiplus::Bitmap::FromStream(stream);
+    stream->Release();  // frees the memory too
+}
 
 HBITMAP DecodeIconPicture(const std::string& file) {
     const std::vector<uint8_t> head = FileHead(file);

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "ansi_path.h"
+#include "apk_icon.h"
 #include "bundle_kind.h"
 #include "command_line.h"
 #include "main_window.h"
@@ -249,6 +250,7 @@ BOOL CquomApkInstallerDlg::OnInitDialog() {
     SendMessageA(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(appIcon));
     SendMessageA(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(appIcon));
     SetWindowTextA(hwnd(), "quomAPK安装器");
+    std::thread(WarmIconDecoder).detach();  // while aapt.exe still reads
     if (ok) StartPhoneSearch();
     TimelineMark("search started");
     bool registered = RegisterDeviceNotifications();

@@ -19,6 +19,32 @@ constexpr int kImageGap = 6;   // between an image and the text after it
 const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
 
 bool Visible(std::uint32_t argb) { return (argb >> 24) != 0; }
+bool Opaque(std::uint32_t argb) { return (argb >> 24) == 0xFF; }
+
+bool Covers(const Rect& r, const RECT& area) {
+    return r.x <= area.left && r.y <= area.top && r.x + r.w >= area.right &&
+           r.y + r.h >= area.bottom;
+}
+
+// A square box's background, filled only where the paint's areas meet it: GDI+ under
+// Wine fills the whole box before it clips, so the window's own background would
+// cost milliseconds for every small change. Rounded boxes keep their path.
+void FillBack(Graphics& g, const Rect& r, REAL radius, std::uint32_t argb,
+              const Painter::Areas& areas) {
+    if (radius > 0.5f) {
+        FillRounded(g, r, radius, argb);
+        return;
+    }
+    SolidBrush brush(Argb(argb));
+    for (const RECT& area : areas) {
+        const int left = std::max(r.x, static_cast<int>(area.left));
+        const int top = std::max(r.y, static_cast<int>(area.top));
+        const int right = std::min(r.x + r.w, static_cast<int>(area.right));
+        const int bottom = std::min(r.y + r.h, static_cast<int>(area.bottom));
+        if (left < right && top < bottom)
+            g.FillRectangle(&brush, left, top, right - left, bottom - top);
+    }
+}
 
 }  // namespace
 
@@ -95,7 +121,16 @@ void Painter::Paint(HDC target, SkinTree& tree, int w, int h, const Areas& wante
             clip.Union(within);
         }
         g.SetClip(&clip);
-        g.FillRegion(&white, &clip);
+        // Under a window whose own background covers every area, white would be
+        // painted over at once.
+        const Element& root = tree.Root();
+        const Rect rootRect = tree.Absolute(root);
+        const bool rootCovers = root.visible && root.def->radius <= 0.5f &&
+                                Opaque(root.def->back.Get(tree.StateOf(root))) &&
+                                std::all_of(areas.begin(), areas.end(), [&](const RECT& area) {
+                                    return Covers(rootRect, area);
+                                });
+        if (!rootCovers) g.FillRegion(&white, &clip);
         Draw(g, tree, tree.Root(), areas);
     }
     for (const RECT& area : areas) {
@@ -131,7 +166,7 @@ void Painter::Draw(Graphics& g, SkinTree& tree, const Element& e, const Areas& a
     const State state = tree.StateOf(e);
     const ElementDef& def = *e.def;
     const std::uint32_t back = def.back.Get(e.kind() == Kind::kCheck ? kNormal : state);
-    if (Visible(back)) FillRounded(g, r, def.radius, back);
+    if (Visible(back)) FillBack(g, r, def.radius, back, areas);
     DrawContent(g, tree, e, r, state);
     for (const auto& child : e.children) Draw(g, tree, *child, areas);
     if (e.kind() == Kind::kList) DrawList(g, tree, e, r, areas);

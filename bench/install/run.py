@@ -172,6 +172,10 @@ def uninstall(world):
     world.adb("shell", "pm uninstall " + road.PACKAGE, serial=world.serials[0])
 
 
+def marks_named(timeline, since, event):
+    return [t for t, e in timeline.marks(since) if e == event]
+
+
 def install_once(app, hands, world, folder, timeline, apk):
     """(ms from click to tip, the breakdown's rows, peak KiB)."""
     uninstall(world)
@@ -189,7 +193,7 @@ def install_once(app, hands, world, folder, timeline, apk):
     # A click the X server lost now and then (seen after a drop), or one that came while
     # some reading still ran (the window ignores it), is given again; the clock starts
     # at the program's mark of the click that started the job.
-    for _ in range(3):
+    for _ in range(5):
         click_at = time.time()
         app.click("BtnInstall")
         try:
@@ -197,7 +201,9 @@ def install_once(app, hands, world, folder, timeline, apk):
             since = click_at
             break
         except RuntimeError:
-            pass
+            # A reading that began before the click: the next one waits for its end.
+            if marks_named(timeline, click_at - 3, "badging asked"):
+                timeline.wait("apk shown", since=click_at - 3, after_event="badging asked")
     tip = timeline.wait("outcome tip", since=since, after_event="click")
     idle = timeline.wait("idle", since=since)
     marks = timeline.marks(since)
