@@ -22,6 +22,8 @@ public:
 
     // The bytes the program wrote during the last Run, exactly as written.
     const std::string& Output() const { return output_; }
+    // Whether the last Run ended the program at its limit.
+    bool Ended() const { return ended_; }
 
 private:
     bool CreatePipes();
@@ -41,9 +43,11 @@ private:
     unsigned long threadId_ = 0;
     char readBuffer_[kPipeSize];
     std::string output_;
+    bool ended_ = false;
 };
 
 // Runs commandLine with a fresh runner and returns what it wrote ("" when it could not
-// be started). The result of Run is not looked at: callers judge the text.
+// be started, or was ended at the limit: half a tool's answer is no answer). The
+// result of Run is not looked at otherwise: callers judge the text.
 std::string CaptureOutput(const char* commandLine,
                           unsigned long limitMs = ProcessRunner::kDefaultLimitMs);

@@ -110,7 +110,7 @@ bool ProcessRunner::Run(const char* commandLine, unsigned long limitMs) {
     // The pipe is emptied while the child runs: a child that writes more than the pipe
     // holds would otherwise wait on the pipe while we wait on the child.
     bool readOk = true;
-    bool ended = false;
+    ended_ = false;
     const ULONGLONG deadline = GetTickCount64() + limitMs;
     for (;;) {
         const DWORD waited = WaitForSingleObject(process_.Get(), kPollMilliseconds);
@@ -122,7 +122,7 @@ bool ProcessRunner::Run(const char* commandLine, unsigned long limitMs) {
         if (GetTickCount64() >= deadline) {
             TerminateProcess(process_.Get(), 1);
             WaitForSingleObject(process_.Get(), kPollMilliseconds * 100);
-            ended = true;
+            ended_ = true;
             break;
         }
     }
@@ -131,11 +131,11 @@ bool ProcessRunner::Run(const char* commandLine, unsigned long limitMs) {
 
     const bool reportsError =
         output_.find("error") != std::string::npos || output_.find("Error") != std::string::npos;
-    return readOk && !ended && !reportsError;
+    return readOk && !ended_ && !reportsError;
 }
 
 std::string CaptureOutput(const char* commandLine, unsigned long limitMs) {
     auto runner = std::make_unique<ProcessRunner>();
     runner->Run(commandLine, limitMs);
-    return runner->Output();
+    return runner->Ended() ? std::string() : runner->Output();
 }

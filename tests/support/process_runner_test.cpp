@@ -53,13 +53,16 @@ TEST(ProcessRunner, ResultAndText_ByWhatTheChildWrites) {
     }
 }
 
-// A tool that never ends is ended at the limit; what it wrote is kept, and the
-// run counts as failed.
+// A tool that never ends is ended at the limit: the run fails, the runner keeps what
+// it wrote, and a capture gives none of it.
 TEST(ProcessRunner, ChildThatNeverEnds_IsEndedAtTheLimit) {
     auto runner = std::make_unique<ProcessRunner>();
     EXPECT_FALSE(runner->Run(Child("hang \"halfway\"").c_str(), 1500));
+    EXPECT_TRUE(runner->Ended());
     EXPECT_EQ("halfway", runner->Output());
-    EXPECT_EQ("halfway", CaptureOutput(Child("hang \"halfway\"").c_str(), 1500));
+    EXPECT_EQ("", CaptureOutput(Child("hang \"halfway\"").c_str(), 1500));
+    EXPECT_TRUE(runner->Run(Child("out done").c_str()));
+    EXPECT_FALSE(runner->Ended());
 }
 
 TEST(ProcessRunner, MissingProgram_FalseAndEmpty) {
