@@ -89,7 +89,7 @@ class Timeline:
                         return when
             time.sleep(0.005)
         raise RuntimeError("no %r in the timeline (after %r); the last marks: %s"
-                           % (event, after_event, self.marks(since)[-12:]))
+                           % (event, after_event, self.marks(since)[-40:]))
 
 
 def first_paint_after_apk(timeline, since):
@@ -176,6 +176,19 @@ def marks_named(timeline, since, event):
     return [t for t, e in timeline.marks(since) if e == event]
 
 
+def wait_readings_shown(timeline, since, timeout=30):
+    """Until every reading begun since `since` is on the window: a reading may follow
+    another (the phone's choice, a queued file)."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        asked = marks_named(timeline, since, "badging asked")
+        shown = marks_named(timeline, since, "apk shown")
+        if not asked or (shown and shown[-1] > asked[-1]):
+            return
+        time.sleep(0.01)
+    raise RuntimeError("a reading never ended: %s" % timeline.marks(since)[-40:])
+
+
 def install_once(app, hands, world, folder, timeline, apk):
     """(ms from click to tip, the breakdown's rows, peak KiB)."""
     uninstall(world)
@@ -184,6 +197,7 @@ def install_once(app, hands, world, folder, timeline, apk):
     hands.drop(apk)  # read again: the phone no longer holds it, so no question is asked
     # The button may say so before the reading ends; a click then is not an install.
     timeline.wait("apk shown", since=dropped)
+    wait_readings_shown(timeline, dropped)
     road.wait_until(lambda: road.last(app, "BtnInstall", "SetText", after=mark) == "安装"
                     and road.last(app, "BtnInstall", "SetEnabled") == "1",
                     what="the install button, enabled")
@@ -202,8 +216,7 @@ def install_once(app, hands, world, folder, timeline, apk):
             break
         except RuntimeError:
             # A reading that began before the click: the next one waits for its end.
-            if marks_named(timeline, click_at - 3, "badging asked"):
-                timeline.wait("apk shown", since=click_at - 3, after_event="badging asked")
+            wait_readings_shown(timeline, dropped)
     tip = timeline.wait("outcome tip", since=since, after_event="click")
     idle = timeline.wait("idle", since=since)
     marks = timeline.marks(since)
