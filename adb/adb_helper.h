@@ -67,10 +67,12 @@ public:
     // any failure it is abandoned. The pushed files are removed in every case.
     // `progress` counts over all the APKs together. Returns the reply that decided: the
     // commit's, or the failing step's ("sync file failed:" and the local path when a
-    // push failed).
+    // push failed). `beforeCommit` runs once every APK is written, before the commit
+    // (the moment the package manager places the app).
     virtual std::string InstallSession(const std::string& serial,
                                        const std::vector<SessionApk>& apks, bool internal,
-                                       const PushProgress& progress = nullptr);
+                                       const PushProgress& progress = nullptr,
+                                       const std::function<void()>& beforeCommit = nullptr);
     // One file to a path on the phone (its folders are made); true when it arrived.
     virtual bool PushFile(const std::string& serial, const std::string& localPath,
                           const std::string& phonePath, const PushProgress& progress = nullptr);

@@ -71,7 +71,8 @@ bool AdbHelper::PushFile(const std::string& serial, const std::string& localPath
 
 std::string AdbHelper::InstallSession(const std::string& serial,
                                       const std::vector<SessionApk>& apks, bool internal,
-                                      const PushProgress& progress) {
+                                      const PushProgress& progress,
+                                      const std::function<void()>& beforeCommit) {
     uint64_t total = 0;
     for (const SessionApk& apk : apks) total += apk.size;
     SessionRun run(*this, serial);
@@ -87,6 +88,7 @@ std::string AdbHelper::InstallSession(const std::string& serial,
         }
         done += apks[n].size;
     }
+    if (beforeCommit) beforeCommit();
     const std::string reply = run.Commit();
     if (reply.find("Success") == std::string::npos) run.Abandon();
     return reply;

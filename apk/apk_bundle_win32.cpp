@@ -327,6 +327,34 @@ std::string ApkInfo::StreamBundle(bool toSdCard, const std::string& serial,
     return result.reply;
 }
 
+// The push path of a bundle. Where the phone's location was learnt ahead, it is set
+// beside the pushes and put back once the outcome is told; otherwise it is read, set
+// and put back around the install.
+std::string ApkInfo::PushBundle(bool toSdCard, const std::string& serial,
+                                const PhoneProfile& profile, const std::vector<SessionApk>& apks,
+                                const PushProgress& progress,
+                                const std::function<void(const std::string&)>& replied) {
+    // A bundle whose phone needs only its base installs like one APK, on any phone.
+    const auto install = [&](const std::function<void()>& beforeCommit) {
+        if (apks.size() == 1) {
+            if (beforeCommit) beforeCommit();
+            return AdbInstall(serial, apks[0].localPath, !toSdCard, progress);
+        }
+        return AdbInstallSession(serial, apks, !toSdCard, progress, beforeCommit);
+    };
+    if (profile.locationForm == LocationForm::kUnknown) {
+        const std::string reply =
+            WithInstallLocation(toSdCard, serial, [&] { return install(nullptr); });
+        replied(reply);
+        return reply;
+    }
+    LearntLocation location(LocationShell(serial), profile, toSdCard);
+    const std::string reply = install([&location] { location.WaitSet(); });
+    replied(reply);
+    location.PutBack();
+    return reply;
+}
+
 int ApkInfo::InstallBundle(bool toSdCard, const std::string& serial, const PushProgress& progress,
                            const std::function<void(int)>& told) {
     BundleLayout layout;
@@ -379,14 +407,7 @@ int ApkInfo::InstallBundle(bool toSdCard, const std::string& serial, const PushP
     };
     if (profile.streams)
         reply = StreamBundle(toSdCard, serial, profile, apks, apkProgress, replied, &taken);
-    // A bundle whose phone needs only its base installs like one APK, on any phone.
-    if (!taken) {
-        reply = WithInstallLocation(toSdCard, serial, [&] {
-            if (apks.size() == 1)
-                return AdbInstall(serial, apks[0].localPath, !toSdCard, apkProgress);
-            return AdbInstallSession(serial, apks, !toSdCard, apkProgress);
-        });
-    }
+    if (!taken) reply = PushBundle(toSdCard, serial, profile, apks, apkProgress, replied);
     InstallOutcome outcome = ClassifyInstallReply(reply);
     if (outcome != InstallOutcome::Succeeded || layout.expansions.empty())
         return static_cast<int>(outcome);

@@ -176,7 +176,8 @@ private:
     std::string AdbInstall(const std::string& serial, const std::string& localPath, bool internal,
                            const PushProgress& progress);
     std::string AdbInstallSession(const std::string& serial, const std::vector<SessionApk>& apks,
-                                  bool internal, const PushProgress& progress);
+                                  bool internal, const PushProgress& progress,
+                                  const std::function<void()>& beforeCommit = nullptr);
     bool AdbPushFile(const std::string& serial, const std::string& localPath,
                      const std::string& phonePath, const PushProgress& progress);
     // The install-location choice for the time of one install, then put back.
@@ -237,6 +238,10 @@ private:
     std::string StreamBundle(bool toSdCard, const std::string& serial, const PhoneProfile& profile,
                              const std::vector<SessionApk>& apks, const PushProgress& progress,
                              const std::function<void(const std::string&)>& replied, bool* taken);
+    // The APKs of a bundle pushed: one like an APK, several in one session.
+    std::string PushBundle(bool toSdCard, const std::string& serial, const PhoneProfile& profile,
+                           const std::vector<SessionApk>& apks, const PushProgress& progress,
+                           const std::function<void(const std::string&)>& replied);
     PhoneProfile AskPhoneProfile(const std::string& serial);  // the caller holds adbMutex_
     // Whether the package read last lies in the phone's own storage (pm path).
     bool InPhoneStorage(const std::string& serial);

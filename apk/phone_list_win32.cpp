@@ -55,9 +55,10 @@ std::string ApkInfo::AdbInstall(const std::string& serial, const std::string& lo
 
 std::string ApkInfo::AdbInstallSession(const std::string& serial,
                                        const std::vector<SessionApk>& apks, bool internal,
-                                       const PushProgress& progress) {
+                                       const PushProgress& progress,
+                                       const std::function<void()>& beforeCommit) {
     std::lock_guard<std::mutex> one(adbMutex_);
-    return adb.InstallSession(serial, apks, internal, progress);
+    return adb.InstallSession(serial, apks, internal, progress, beforeCommit);
 }
 
 bool ApkInfo::AdbPushFile(const std::string& serial, const std::string& localPath,
