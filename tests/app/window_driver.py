@@ -145,8 +145,10 @@ class App:
     def values(self, name, operation):
         return [t[2] for t in self.trace() if len(t) == 3 and t[0] == name and t[1] == operation]
 
-    def wait_trace(self, name, operation, value=None, timeout=60, after=0):
-        """Waits for a trace line (beyond line `after`); returns its index."""
+    def wait_trace(self, name, operation, value=None, timeout=90, after=0):
+        """Waits for a trace line (beyond line `after`); returns its index. The default
+        outlasts the program's own limit on a phone's answer (60 s): a phone that never
+        answers a question holds what follows it that long, then the program goes on."""
         deadline = time.time() + timeout
         while time.time() < deadline:
             for i, t in enumerate(self.trace()):
