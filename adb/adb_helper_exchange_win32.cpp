@@ -10,12 +10,35 @@
 #include "adb_client.h"
 #include "adb_helper_exchange.h"
 #include "sysdeps.h"
+#include "timeline.h"
 
 void _socket_set_errno();  // the descriptor layer's Winsock-to-errno mapping
 
 namespace {
 
 SOCKET as_socket(uintptr_t s) { return static_cast<SOCKET>(s); }
+
+// A step of an exchange that took long is marked on the timeline: a wait that ends in
+// a test's failure then says whether the server took the connection, bound the phone
+// or answered the request.
+class SlowStepMark {
+public:
+    explicit SlowStepMark(const char* step) : step_(step), start_(GetTickCount64()) {}
+    ~SlowStepMark() {
+        const uint64_t took = GetTickCount64() - start_;
+        if (took < kSlowMs) return;
+        char text[96];
+        snprintf(text, sizeof text, "slow %s: %u ms", step_, static_cast<unsigned>(took));
+        TimelineMark(text);
+    }
+    SlowStepMark(const SlowStepMark&) = delete;
+    SlowStepMark& operator=(const SlowStepMark&) = delete;
+
+private:
+    static constexpr uint64_t kSlowMs = 2000;
+    const char* step_;
+    uint64_t start_;
+};
 
 void report_read_failure() {
     fprintf(stdout, "Fail to read from adb socket, %s", strerror(errno));
@@ -36,6 +59,7 @@ DirectExchange::~DirectExchange() {
 // The loopback host name through the resolver; each address in turn, since the
 // server may listen on IPv4 only while "localhost" resolves to IPv6 first.
 bool DirectExchange::Connect() {
+    const SlowStepMark mark("connect");
     start_socket_library();
     char port[8];
     snprintf(port, sizeof port, "%d", adb_server_port());
@@ -90,6 +114,7 @@ int DirectExchange::Receive(char* buffer, int size) {
         ready = select(0, &readable, nullptr, nullptr, &wait);
     }
     if (ready == 0) {
+        TimelineMark("answer abandoned at the limit");
         fprintf(stderr, "adb command still running after %d s: abandoned\n", limitSeconds_);
         errno = ETIMEDOUT;
         return -1;
@@ -199,6 +224,10 @@ bool DirectExchange::Open(const std::string& serial, const std::string& request)
     if (!Connect()) return false;
     // A serial is sent whole or not at all: a cut one could name another phone.
     std::string transport = serial.empty() ? "host:transport-usb" : "host:transport:" + serial;
-    if (!SendFramed(transport) || !ReadOkay()) return false;
+    {
+        const SlowStepMark mark("transport");
+        if (!SendFramed(transport) || !ReadOkay()) return false;
+    }
+    const SlowStepMark mark("request");
     return SendFramed(request) && ReadOkay();
 }

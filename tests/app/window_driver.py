@@ -166,13 +166,16 @@ class App:
         and the end of Wine's output."""
         code = self.process.poll()
         if code is None:
-            return "still running; its timeline ends: %s" % self.timeline_tail()
+            return "still running; its timeline ends: %s; Wine said: %r" % (
+                self.timeline_tail(), self.log_tail(800))
+        return "ended with %d, Wine said: %r" % (code, self.log_tail(1500))
+
+    def log_tail(self, size):
         try:
             with open(self.log_path, "rb") as f:
-                tail = f.read()[-1500:].decode("utf-8", "replace")
+                return f.read()[-size:].decode("utf-8", "replace")
         except OSError:
-            tail = ""
-        return "ended with %d, Wine said: %r" % (code, tail)
+            return ""
 
     def timeline_tail(self, lines=12):
         try:

@@ -146,7 +146,9 @@ class Machine:
         window.display = self.display
         window.trace_path = os.path.join(self.scratch, "trace%d.txt" % len(self.windows))
         window.log_path = os.path.join(self.scratch, "wine%d.txt" % len(self.windows))
-        extra = dict(env or {}, QUOM_SKIN_TRACE=self.windows_path(window.trace_path))
+        window.timeline_path = os.path.join(self.scratch, "timeline%d.txt" % len(self.windows))
+        extra = dict(env or {}, QUOM_SKIN_TRACE=self.windows_path(window.trace_path),
+                     QUOM_TIMELINE=self.windows_path(window.timeline_path))
         with open(window.log_path, "wb") as output:
             window.process = subprocess.Popen(["wine", exe, *args], cwd=cwd,
                                               env=dict(self.env, **extra), stdout=output,

@@ -4,6 +4,7 @@ a package made here from the same program folder, with a mark at the end of its
 programs, so the tests can tell whose files are in place."""
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -84,7 +85,11 @@ class OverAnInstalledVersion(unittest.TestCase):
 
     def close_program(self, window):
         window.click("Btn_MainClose")
-        self.assertEqual(window.process.wait(timeout=60), 0)
+        try:
+            code = window.process.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            self.fail("the program did not end once closed; " + window.ending())
+        self.assertEqual(code, 0)
 
     def test_upgrade_replaces_the_programs_and_keeps_the_settings(self):
         self.assertEqual(self.install(self.older_setup), 0)
