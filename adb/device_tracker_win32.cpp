@@ -4,9 +4,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 #include "adb_client.h"
+#include "detached_thread.h"
 #include "sysdeps.h"
 
 namespace {
@@ -66,7 +66,7 @@ void Follow(std::shared_ptr<std::atomic<bool>> stop, DeviceTracker::Changed chan
 
 DeviceTracker::DeviceTracker(Changed changed) : stop_(std::make_shared<std::atomic<bool>>(false)) {
     // Detached: it may sit in a read until the server speaks; it owns what it uses.
-    std::thread(Follow, stop_, std::move(changed)).detach();
+    StartDetachedThread([stop = stop_, changed = std::move(changed)] { Follow(stop, changed); });
 }
 
 DeviceTracker::~DeviceTracker() { *stop_ = true; }

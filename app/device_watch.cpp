@@ -6,9 +6,9 @@
 
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "detached_thread.h"
 #include "main_window.h"
 #include "network_phone.h"
 #include "network_phone_dialog.h"
@@ -310,7 +310,7 @@ void CquomApkInstallerDlg::AskAndConnectNetworkPhone() {
     ShowTip(pair ? kPairingTip : kConnectingTip, false);
     // The server tries the phone before it answers (up to its own limits): never
     // on the window's thread. The window outlives the thread (the process ends with it).
-    std::thread([this, request = *form] {
+    StartDetachedThread([this, request = *form] {
         const NetworkAnswer answer = request.request == NetworkRequest::kPair
                                          ? PairNetworkPhone(request.address, request.code)
                                          : ConnectNetworkPhone(request.address);
@@ -323,5 +323,5 @@ void CquomApkInstallerDlg::AskAndConnectNetworkPhone() {
             false);
         // The tracker sees the phone arrive too; this covers a server it does not follow.
         PostMessageA(hwnd(), UM_DEVICES_CHANGED, 0, 0);
-    }).detach();
+    });
 }

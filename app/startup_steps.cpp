@@ -10,12 +10,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "ansi_path.h"
 #include "apk_icon.h"
 #include "bundle_kind.h"
 #include "command_line.h"
+#include "detached_thread.h"
 #include "main_window.h"
 #include "name_tips.h"
 #include "running_mark.h"
@@ -236,7 +236,7 @@ BOOL CquomApkInstallerDlg::OnInitDialog() {
     TimelineMark("init");
     CheckSingleInstance();
     // What copies that were killed left in the temporary folder, off the window's thread.
-    std::thread(SweepScratchFolders, false).detach();
+    StartDetachedThread([] { SweepScratchFolders(false); });
 
     static ULONG_PTR gdiplusToken = 0;
     Gdiplus::GdiplusStartupInput input;
@@ -250,7 +250,7 @@ BOOL CquomApkInstallerDlg::OnInitDialog() {
     SendMessageA(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(appIcon));
     SendMessageA(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(appIcon));
     SetWindowTextA(hwnd(), "quomAPK安装器");
-    std::thread(WarmIconDecoder).detach();  // while aapt.exe still reads
+    StartDetachedThread(WarmIconDecoder);  // while aapt.exe still reads
     if (ok) StartPhoneSearch();
     TimelineMark("search started");
     bool registered = RegisterDeviceNotifications();
