@@ -36,13 +36,13 @@ void FillBack(Graphics& g, const Rect& r, REAL radius, std::uint32_t argb,
         return;
     }
     SolidBrush brush(Argb(argb));
+    const RECT box = {r.x, r.y, r.x + r.w, r.y + r.h};
     for (const RECT& area : areas) {
-        const int left = std::max(r.x, static_cast<int>(area.left));
-        const int top = std::max(r.y, static_cast<int>(area.top));
-        const int right = std::min(r.x + r.w, static_cast<int>(area.right));
-        const int bottom = std::min(r.y + r.h, static_cast<int>(area.bottom));
-        if (left < right && top < bottom)
-            g.FillRectangle(&brush, left, top, right - left, bottom - top);
+        RECT part;
+        if (IntersectRect(&part, &box, &area)) {
+            g.FillRectangle(&brush, Gdiplus::Rect(part.left, part.top, part.right - part.left,
+                                                  part.bottom - part.top));
+        }
     }
 }
 

@@ -92,7 +92,7 @@ void SkinWindow::TrackLeave() {
 void SkinWindow::Paint(HDC dc) {
     RECT client;
     GetClientRect(hwnd_, &client);
-    Paint(dc, client);
+    painter_.Paint(dc, tree_, client.right, client.bottom, {client});
 }
 
 void SkinWindow::Paint(HDC dc, const RECT& area) { PaintAreas(dc, {area}); }
