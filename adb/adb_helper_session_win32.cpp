@@ -8,7 +8,8 @@
 
 namespace {
 
-// The failing step's reply, or the commit's. `pushed` collects what went to the phone.
+// The failing step's reply, or the commit's. `pushed` collects what went to the phone
+// and is still there.
 class SessionRun {
 public:
     SessionRun(AdbHelper& adb, const std::string& serial) : adb_(adb), serial_(serial) {}
@@ -37,6 +38,8 @@ public:
         const std::string name = "split" + std::to_string(n) + ".apk";
         std::string reply = adb_.Shell(serial_, SessionWriteRequest(apk.size, id_, name, remote),
                                        CommandTime::kSessionWrite);
+        // The command removed it too, unless the phone never answered.
+        if (!reply.empty()) pushed_.pop_back();
         return reply.find("Success") == 0 ? "" : (reply.empty() ? "install-write failed" : reply);
     }
 

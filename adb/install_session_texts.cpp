@@ -32,7 +32,7 @@ bool RefusesLocationOption(const std::string& reply, bool internal) {
 std::string SessionWriteRequest(uint64_t size, const std::string& id, const std::string& name,
                                 const std::string& phonePath) {
     return "shell:pm install-write -S " + std::to_string(size) + " " + id + " " + name + " " +
-           phonePath;
+           phonePath + "; rm -f " + phonePath;
 }
 
 std::string SessionCommitRequest(const std::string& id) { return "shell:pm install-commit " + id; }

@@ -17,7 +17,9 @@ bool ReadSessionId(const std::string& reply, std::string* id);
 // "-s"): the session is then created without one.
 bool RefusesLocationOption(const std::string& reply, bool internal);
 
-// "shell:pm install-write -S SIZE ID NAME PATH".
+// "shell:pm install-write -S SIZE ID NAME PATH; rm -f PATH": the session keeps a copy
+// of what it was given, so the pushed file goes in the same command. A phone command
+// costs a process start (pm: a whole Java runtime); rm beside it costs next to nothing.
 std::string SessionWriteRequest(uint64_t size, const std::string& id, const std::string& name,
                                 const std::string& phonePath);
 std::string SessionCommitRequest(const std::string& id);   // "shell:pm install-commit ID"

@@ -10,7 +10,8 @@ TEST(InstallSession, Requests_AsThePackageManagerTakesThem) {
     EXPECT_EQ(SessionCreateRequest(10, false, true), "shell:pm install-create -r -s -S 10");
     EXPECT_EQ(SessionCreateRequest(10, false, false), "shell:pm install-create -r -S 10");
     EXPECT_EQ(SessionWriteRequest(1392, "1733904113", "split1.apk", "/data/local/tmp/5_1.apk"),
-              "shell:pm install-write -S 1392 1733904113 split1.apk /data/local/tmp/5_1.apk");
+              "shell:pm install-write -S 1392 1733904113 split1.apk /data/local/tmp/5_1.apk; "
+              "rm -f /data/local/tmp/5_1.apk");
     EXPECT_EQ(SessionCommitRequest("7"), "shell:pm install-commit 7");
     EXPECT_EQ(SessionAbandonRequest("7"), "shell:pm install-abandon 7");
     EXPECT_EQ(SessionApkPath(4294967295u, 2), "/data/local/tmp/4294967295_2.apk");

@@ -56,8 +56,9 @@ class Bundles(unittest.TestCase):
         cls.splits = bundles.Splits(cls.tmp, PACKAGE, CODE)
         cls.chosen = {s: cls.splits[s] for s in ALL_SPLITS}
         cls.obb = os.urandom(300000)
-        cls.world = AdbWorld(["modern:Pixel 7", "vendor:Galaxy S4"]).__enter__()
-        cls.modern, cls.vendor = cls.world.phones
+        cls.world = AdbWorld(["modern:Pixel 7", "vendor:Galaxy S4",
+                              "modern:Pixel 6:features=none"]).__enter__()
+        cls.modern, cls.vendor, cls.pushed = cls.world.phones
         cls.env = cls.world.env()
 
     @classmethod
@@ -101,6 +102,23 @@ class Bundles(unittest.TestCase):
 
     def sessions(self, phone):
         return [e["text"] for e in phone.state()["log"] if e["kind"] == "session"]
+
+    def test_phone_without_cmd_gets_pushed_splits_each_removed_by_its_own_write(self):
+        mark = len(self.pushed.state()["log"])
+        run = self.install(self.xapk(), self.pushed)
+        self.assertEqual(run.status, 0, run.err)
+        self.assertEqual(run.lines(), [self.pushed.serial + " (Pixel 6)：" + DONE])
+        self.assertEqual(self.pushed.state()["packages"][PACKAGE]["splits"], MODERN_NEEDS)
+        services = [e["text"] for e in self.pushed.state()["log"][mark:] if e["kind"] == "service"]
+        writes = [s for s in services if s.startswith("shell:pm install-write")]
+        self.assertEqual(len(writes), 5, services)
+        for write in writes:
+            pushed_path = write.split(" ")[-1]
+            self.assertTrue(write.endswith("; rm -f " + pushed_path), write)
+        # No command of its own for the clean-up: the outcome comes right after the commit.
+        commit = next(i for i, s in enumerate(services) if s.startswith("shell:pm install-commit"))
+        self.assertFalse([s for s in services[commit:] if s.startswith("shell:rm")], services)
+        self.assertEqual(self.phone_files(self.pushed, "/data/local/tmp"), [])
 
     def test_each_kind_reads_like_the_apk_with_the_size_of_what_goes(self):
         made = {
