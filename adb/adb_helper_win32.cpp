@@ -18,8 +18,14 @@ int AdbHelper::EnsureServer() {
 }
 
 std::vector<DeviceEntry> AdbHelper::ListDevices() {
-    EnsureServer();
-    std::optional<std::string> text = read_device_text();
+    // A server that answered before is asked at once (one connection less before an
+    // install); only one that does not answer now is probed, and started if need be.
+    std::optional<std::string> text;
+    if (serverChecked_ && serverAnswered_) text = read_device_text();
+    if (!text) {
+        EnsureServer();
+        text = read_device_text();
+    }
     serverAnswered_ = text.has_value();
     lastStates_ = ParseDeviceStates(text.value_or(""));
     return ParseDeviceList(text.value_or(""));
