@@ -3,8 +3,38 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 
 #include "timeline.h"
+
+namespace {
+
+// The file stays open between marks (opening it for each cost 0.15 ms under Wine, on
+// the very paths the benchmark times). Each line goes in one unbuffered append, so a
+// reader sees every line at once; the lock keeps one writer at a time.
+class TimelineFile {
+public:
+    void Append(const char* path, const char* line, DWORD length) {
+        std::lock_guard<std::mutex> hold(oneWriter_);
+        if (file_ == INVALID_HANDLE_VALUE || path_ != path) {
+            if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+            path_ = path;
+            file_ = CreateFileA(path, FILE_APPEND_DATA,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        }
+        if (file_ == INVALID_HANDLE_VALUE) return;
+        DWORD written = 0;
+        WriteFile(file_, line, length, &written, nullptr);
+    }
+
+private:
+    std::mutex oneWriter_;
+    HANDLE file_ = INVALID_HANDLE_VALUE;  // held to the process's end
+    std::string path_;
+};
+
+}  // namespace
 
 void TimelineMark(const char* event) {
     const char* path = getenv("QUOM_TIMELINE");
@@ -17,13 +47,13 @@ void TimelineMark(const char* event) {
     ticks.HighPart = now.dwHighDateTime;
     const unsigned long long kUnixEpoch = 116444736000000000ULL;
     unsigned long long micro = (ticks.QuadPart - kUnixEpoch) / 10;
-    // Opened for each line, so a reader sees every line at once. One writer at a
-    // time: the C library's append seeks to the end, then writes, and two threads
-    // marking together would write over each other's line.
-    static std::mutex oneWriter;
-    std::lock_guard<std::mutex> hold(oneWriter);
-    FILE* file = fopen(path, "ab");
-    if (!file) return;
-    fprintf(file, "%llu.%06llu %s\n", micro / 1000000, micro % 1000000, event);
-    fclose(file);
+    char line[512];
+    const int length = snprintf(line, sizeof line, "%llu.%06llu %s\n", micro / 1000000,
+                                micro % 1000000, event);
+    if (length <= 0) return;
+    // A long event is cut, but its line still ends.
+    const DWORD whole = length < static_cast<int>(sizeof line) ? length : sizeof line - 1;
+    line[whole - 1] = '\n';
+    static TimelineFile file;
+    file.Append(path, line, whole);
 }
