@@ -108,8 +108,6 @@ public:
     // options, install location, system level, ABIs and room, side by side; so it may
     // wait for an install. Any thread may call it.
     PhoneProfile LearnPhone(const std::string& serial);
-    // Whether `serial` was learnt to take streamed installs; asks nothing.
-    bool KnownToStream(const std::string& serial);
     // Whether the last install, asked for the SD card, went to the phone's own storage:
     // a phone without SD-card installs takes the fallback without the location option.
     // Known before `decided` hears a success.

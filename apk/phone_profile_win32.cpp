@@ -24,12 +24,6 @@ PhoneProfile ApkInfo::LearnPhone(const std::string& serial) {
     return profile;
 }
 
-bool ApkInfo::KnownToStream(const std::string& serial) {
-    std::lock_guard<std::mutex> kept(profilesMutex_);
-    auto found = profiles_.find(serial);
-    return found != profiles_.end() && found->second.streams;
-}
-
 void ApkInfo::KeepProfile(const std::string& serial, const PhoneProfile& profile) {
     std::lock_guard<std::mutex> kept(profilesMutex_);
     profiles_[serial] = profile;

@@ -262,8 +262,10 @@ void CquomApkInstallerDlg::RunInstallJob(Remedy remedy, const std::string& seria
     ShowTip(kInstallingTip, false);
     const std::string source = apkFile;
     // A phone that takes the APK on a stream reads the chosen file itself, held open
-    // and unwritable meanwhile: its copy would only delay the first byte.
-    const bool streams = !serial.empty() && apkInfo->KnownToStream(serial);
+    // and unwritable meanwhile: its copy would only delay the first byte. A click that
+    // comes before the phone's learning has ended waits for it (the install needs it
+    // anyway), so the file the phone gets does not depend on the click's moment.
+    const bool streams = !serial.empty() && apkInfo->LearnPhone(serial).streams;
     const std::string copy = streams ? source : InstallCopyPath(source);
     InstallEnd end;
     // The server is asked for the phone's state while the copy is made; with no copy
