@@ -43,26 +43,19 @@ constexpr UINT kSearchDelayMs = 300;
 constexpr int kWaitPasses = 50;
 constexpr DWORD kWaitPassMs = 256;
 
-struct WaitForPhoneArgs {
-    ApkInfo* info;
-    HWND window;
-};
-
 // Polls the server after a device arrival until a phone appears or about 12.8
 // seconds have passed, then tells the window, which starts the phone search. The
 // phone list itself is left alone (an install may be using it); a pass that finds
 // the device link busy just waits for the next.
-DWORD WINAPI WaitForNewPhone(LPVOID argument) {
-    std::unique_ptr<WaitForPhoneArgs> args(static_cast<WaitForPhoneArgs*>(argument));
-    const PhoneList snapshot = args->info->CopyPhones();
+void WaitForNewPhone(ApkInfo* info, HWND window) {
+    const PhoneList snapshot = info->CopyPhones();
     for (int pass = 0; pass < kWaitPasses; ++pass) {
         Sleep(kWaitPassMs);
         std::vector<std::string> serials;
-        if (!args->info->TryListSerials(&serials)) continue;
+        if (!info->TryListSerials(&serials)) continue;
         if (PhoneAppeared(snapshot, serials)) break;
     }
-    PostMessageA(args->window, UM_PHONE_WAIT_OVER, 0, 0);
-    return 0;
+    PostMessageA(window, UM_PHONE_WAIT_OVER, 0, 0);
 }
 
 // The popup opens just below and left of the control's bottom-left corner.
@@ -115,14 +108,12 @@ LRESULT CquomApkInstallerDlg::OnDeviceChange(WPARAM event) {
     // A phone takes seconds to come up in the server: wait for it on a thread of
     // its own and answer at once. An arrival during a wait joins that wait.
     if (waitingForPhone_) return 1;
-    auto* args = new WaitForPhoneArgs{apkInfo.get(), hwnd()};
-    HANDLE thread = CreateThread(nullptr, 0, WaitForNewPhone, args, 0, nullptr);
-    if (!thread) {
-        delete args;
+    ApkInfo* info = apkInfo.get();
+    HWND window = hwnd();
+    if (!StartDetachedThread([info, window] { WaitForNewPhone(info, window); })) {
         StartPhoneSearch();
         return 1;
     }
-    CloseHandle(thread);
     waitingForPhone_ = true;
     skin_->SetText(staDev2Install, kSearchingText);
     return 1;

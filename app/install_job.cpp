@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bundle_kind.h"
+#include "detached_thread.h"
 #include "install_outcome.h"
 #include "install_remedies.h"
 #include "main_window.h"
@@ -203,41 +204,17 @@ void CquomApkInstallerDlg::NextInRun() {
     ShowQueue();
 }
 
-namespace {
-
-// What a job thread starts with: the kind travels with the thread, so a second
-// job started before the first thread runs cannot change what the first does.
-struct JobStart {
-    CquomApkInstallerDlg* window;
-    int kind;
-    bool keepsOutcome;
-    Remedy remedy;
-    std::string serial;
-};
-
-}  // namespace
-
 void CquomApkInstallerDlg::StartJob(int kind, bool keepsOutcome, Remedy remedy,
                                     const std::string& serial) {
     jobKind = kind;
-    auto* start = new JobStart{this, kind, keepsOutcome, remedy, serial};
-    HANDLE thread = CreateThread(nullptr, 0, JobThread, start, 0, nullptr);
-    if (!thread) {
-        delete start;
-        return;
-    }
-    CloseHandle(thread);
-}
-
-DWORD WINAPI CquomApkInstallerDlg::JobThread(LPVOID argument) {
-    std::unique_ptr<JobStart> start(static_cast<JobStart*>(argument));
-    CquomApkInstallerDlg* self = start->window;
-    const int kind = start->kind;
-    EnterCriticalSection(&jobLock);
-    if (kind == JOB_FIND_PHONE) self->RunPhoneSearchJob(start->keepsOutcome);
-    if (kind == JOB_INSTALL) self->RunInstallJob(start->remedy, start->serial);
-    LeaveCriticalSection(&jobLock);
-    return 1;
+    // The kind travels with the thread, so a second job started before the first
+    // thread runs cannot change what the first does.
+    StartDetachedThread([this, kind, keepsOutcome, remedy, serial] {
+        EnterCriticalSection(&jobLock);
+        if (kind == JOB_FIND_PHONE) RunPhoneSearchJob(keepsOutcome);
+        if (kind == JOB_INSTALL) RunInstallJob(remedy, serial);
+        LeaveCriticalSection(&jobLock);
+    });
 }
 
 bool CquomApkInstallerDlg::PhoneTakesInstall(const std::string& serial, std::string* why) {

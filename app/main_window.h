@@ -138,8 +138,6 @@ public:
     // serial: of an install, the phone it goes to.
     void StartJob(int kind, bool keepsOutcome = false, Remedy remedy = Remedy::kNone,
                   const std::string& serial = std::string());
-    // Thread procedure of one job; its argument carries the window and the kind.
-    static DWORD WINAPI JobThread(LPVOID argument);
     // remedy: the one the user clicked, run before the install.
     void RunInstallJob(Remedy remedy, const std::string& serial);
     // Whether the chosen phone can take an install now, as the server says; when it

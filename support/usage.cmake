@@ -18,5 +18,5 @@ if(WIN32)
         ${CMAKE_CURRENT_SOURCE_DIR}/http_request_win32.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/usage_version_win32.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/usage_reporter_win32.cpp)
-    target_link_libraries(quom_usage PUBLIC quom_process_runner quom_win32_handle wininet version)
+    target_link_libraries(quom_usage PUBLIC quom_process_runner quom_win32_handle quom_detached_thread wininet version)
 endif()

@@ -2,21 +2,10 @@
 
 #include <windows.h>
 
-#include <memory>
-
+#include "detached_thread.h"
 #include "http_request.h"
 #include "machine_id.h"
 #include "usage_query.h"
-
-namespace {
-
-DWORD WINAPI ReportThread(LPVOID argument) {
-    std::unique_ptr<std::string> phoneModel(static_cast<std::string*>(argument));
-    ReportUsage(*phoneModel);
-    return 0;
-}
-
-}  // namespace
 
 int ReportUsage(const std::string& phoneModel) {
     std::string host = UsageHost();
@@ -27,12 +16,5 @@ int ReportUsage(const std::string& phoneModel) {
 }
 
 void StartUsageReportThread(const std::string& phoneModel) {
-    auto* argument = new std::string(phoneModel);
-    HANDLE thread = CreateThread(nullptr, 0, ReportThread, argument, CREATE_SUSPENDED, nullptr);
-    if (!thread) {
-        delete argument;
-        return;
-    }
-    ResumeThread(thread);
-    CloseHandle(thread);
+    StartDetachedThread([phoneModel] { ReportUsage(phoneModel); });
 }
