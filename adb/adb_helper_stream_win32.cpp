@@ -33,6 +33,15 @@ constexpr int kSendBufferBytes = 256 * 1024;
 constexpr uint64_t kStartWindowBytes = 1024 * 1024;
 constexpr int kMaxFeaturesReply = 4096;
 
+// Pieces of one size: a last piece of a few bytes would wait on its own for the
+// server's delayed acknowledgement of the piece before (up to 40 ms on loopback).
+int EvenPieceBytes(uint64_t size) {
+    const uint64_t most = std::max<uint64_t>(
+        kSmallestPieceBytes, std::min<uint64_t>(kPieceBytes, size / kPiecesAtLeast));
+    const uint64_t pieces = std::max<uint64_t>(1, (size + most - 1) / most);
+    return static_cast<int>(std::max<uint64_t>(1, (size + pieces - 1) / pieces));
+}
+
 // The local file, read in pieces from its start; closed on every path.
 class ApkFile {
 public:
@@ -137,8 +146,7 @@ StreamedReply AdbHelper::StreamFile(const std::string& serial, const std::string
     // A phone whose server refuses the service took nothing.
     if (!exchange.Open(serial, request)) return NotTaken();
     exchange.LimitSendBuffer(kSendBufferBytes);
-    const int pieceBytes = static_cast<int>(std::max<uint64_t>(
-        kSmallestPieceBytes, std::min<uint64_t>(kPieceBytes, size / kPiecesAtLeast)));
+    const int pieceBytes = EvenPieceBytes(size);
     std::vector<char> piece(pieceBytes);
     uint64_t sent = 0;
     bool answeredEarly = false;

@@ -16,7 +16,7 @@ import road
 import sys
 from crafted_apk import craft
 from road import APK, PACKAGE
-from signing_block import copy_signing_block
+from signing_block import copy_signing_block, padded_apk
 from window_driver import WIN_BUILD, WINE_RUN, windows_path
 from world import AdbWorld
 
@@ -172,9 +172,9 @@ class OnePhone(unittest.TestCase):
         self.assertEqual(road.last(app, "StaRuntTips", "SetText", after=mark), road.GENERAL_FAILURE)
 
     def test_stalled_push_ends_by_itself(self):
-        # The phone stops taking data after 1 MB and keeps the link open.
-        apk = os.path.join(self.scratch, "stalled.apk")
-        shutil.copy(APK, apk)
+        # The phone stops taking data after 1 MB and keeps the link open. The APK is far
+        # larger than the buffers on the way, so the stall comes while it is being sent.
+        apk = padded_apk(APK, os.path.join(self.scratch, "stalled.apk"), 16 << 20)
         app = self.start(windows_path(apk))
         self.phone.set_faults(stall_push_after=1000000)
         seen = len(self.phone.state()["log"])
@@ -220,12 +220,7 @@ class OnePhone(unittest.TestCase):
         app = self.start()
         # The real APK with 12 MB more (a stored asset): a push of some seconds even
         # after the loopback buffers have taken what they can.
-        big = os.path.join(self.scratch, "big.apk")
-        shutil.copy(APK, big)
-        with zipfile.ZipFile(big, "a") as archive:
-            archive.writestr(zipfile.ZipInfo("assets/filler.bin"), os.urandom(12 << 20),
-                             compress_type=zipfile.ZIP_STORED)
-        copy_signing_block(APK, big)  # an entry added moves the directory off the block
+        big = padded_apk(APK, os.path.join(self.scratch, "big.apk"), 12 << 20)
         crafted = os.path.join(self.scratch, "second.apk")
         craft(APK, crafted, version_name="9.9.9")
         self.hands.drop(big)

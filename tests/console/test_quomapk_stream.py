@@ -15,6 +15,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "phone"))
 
 from support import fixture_apk, used_bytes, wait_until  # noqa: E402
 from test_quomapk import AAPT, APK, DONE, GENERAL_FAILURE, PACKAGE, quomapk, windows_path  # noqa: E402
+from signing_block import padded_apk  # noqa: E402
 from world import AdbWorld  # noqa: E402
 
 SMALL = "com.example.streamed"
@@ -92,14 +93,20 @@ class StreamedInstall(unittest.TestCase):
         """A stream the phone never starts to read turns to the push; one stalled or cut
         after the phone began installs nothing and ends with the push's failure. Three
         phones side by side, as each waits out the limit of a stalled stream."""
+        # The stalled phone gets an APK far larger than the buffers on the way, so that its
+        # stall comes while the program still sends, not after.
+        scratch = tempfile.mkdtemp(prefix="quomapk-stalled-")
+        self.addCleanup(shutil.rmtree, scratch, True)
+        large = padded_apk(APK, os.path.join(scratch, "large.apk"), 16 << 20)
         cases = [
             (self.modern, {"hang_commands": ["cmd package install"]}, True),
             (self.android14, {"stall_push_after": 2 * 1024 * 1024}, False),
         ]
+        apks = {self.modern.serial: APK, self.android14.serial: large}
         runs = {}
 
         def run(phone):
-            runs[phone.serial] = self.install(APK, phone)
+            runs[phone.serial] = self.install(apks[phone.serial], phone)
 
         for phone, faults, _ in cases:
             phone.set_faults(**faults)

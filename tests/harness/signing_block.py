@@ -1,5 +1,7 @@
 """The APK Signing Block of a signed APK, carried over to an APK rewritten from it."""
 import io
+import os
+import shutil
 import struct
 import zipfile
 
@@ -39,3 +41,14 @@ def has_signing_block(path):
     with zipfile.ZipFile(path) as archive:
         directory = archive.start_dir
     return data[directory - 16:directory] == b"APK Sig Block 42"
+
+
+def padded_apk(source, target, filler_bytes):
+    """A copy of the signed APK `source` with a stored asset of `filler_bytes` random
+    bytes: an APK too large for the buffers between a program and a phone to hide, still
+    carrying its signer."""
+    shutil.copy(source, target)
+    with zipfile.ZipFile(target, "a") as archive:
+        archive.writestr(zipfile.ZipInfo("assets/filler.bin"), os.urandom(filler_bytes),
+                         compress_type=zipfile.ZIP_STORED)
+    return copy_signing_block(source, target)  # the added entry moved the directory off it
