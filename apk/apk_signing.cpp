@@ -3,8 +3,11 @@
 #include <cstring>
 #include <initializer_list>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "ascii_text.h"
+#include "zip_archive.h"
 #include "zip_reader.h"
 
 namespace {
@@ -48,13 +51,13 @@ std::string SignatureStem(const std::string& lowerName, const char* extension) {
 // A signature file (.SF) with its signature block (.RSA, .DSA or .EC) of the same name,
 // as the package manager pairs them.
 bool HasJarSignature(ZipReader* reader) {
-    ZipEntryInfo archive{};
-    if (GetItem(reader, -1, &archive) != kZipOk) return false;
+    // The names only, read with the directory in one go: describing each entry reads
+    // its local header too, some milliseconds for an APK of a few hundred entries.
+    std::vector<std::string> names;
+    if (!reader->ListNames(&names)) return false;
     std::set<std::string> signatureFiles, blocks;
-    for (int i = 0; i < archive.index; ++i) {
-        ZipEntryInfo entry{};
-        if (GetItem(reader, i, &entry) != kZipOk) continue;
-        const std::string name = AsciiLower(entry.name);
+    for (const std::string& entryName : names) {
+        const std::string name = AsciiLower(entryName);
         const std::string sf = SignatureStem(name, ".sf");
         if (!sf.empty()) signatureFiles.insert(sf);
         for (const char* extension : {".rsa", ".dsa", ".ec"}) {
