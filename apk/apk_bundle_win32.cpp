@@ -17,6 +17,7 @@
 #include "manifest_entry.h"
 #include "process_runner.h"
 #include "size_text.h"
+#include "timeline.h"
 #include "zip_reader.h"
 
 namespace {
@@ -360,6 +361,7 @@ int ApkInfo::InstallBundle(bool toSdCard, const std::string& serial, const PushP
     BundleLayout layout;
     BundleProblem problem = OpenBundleLayout(apkPath, toolPath, &layout);
     if (problem != BundleProblem::kNone) return static_cast<int>(BundleProblemOutcome(problem));
+    TimelineMark("bundle layout read");
     std::vector<BundleSplit> chosen;
     // Learnt when the phone was chosen; asked now when it was not.
     const PhoneProfile profile = LearnPhone(serial);
@@ -387,16 +389,19 @@ int ApkInfo::InstallBundle(bool toSdCard, const std::string& serial, const PushP
             return static_cast<int>(BundleProblemOutcome(UnreadableProblem(layout.kind, local)));
         apks.push_back({local, chosen[i].size});
     }
+    TimelineMark("bundle APKs taken out");
     // Checked before any byte goes to the phone.
     bool expansionsVouched = false;
     problem = CheckBundleAgrees(layout, apks, &expansionsVouched);
     if (problem != BundleProblem::kNone) return static_cast<int>(BundleProblemOutcome(problem));
+    TimelineMark("bundle APKs agree");
     const uint64_t apkTotal = total;
     for (const BundleExpansion& expansion : layout.expansions) total += expansion.size;
     const InstallCheck check =
         CheckBeforeSending(serial, BundleFacts(apks, apkTotal, total, toSdCard, profile.streams),
                            &abis, &profile.facts);
     if (check.failure != CheckFailure::kNone) return static_cast<int>(CheckOutcome(check.failure));
+    TimelineMark("checks before sending done");
 
     const PushProgress apkProgress = ProgressOfPart(progress, 0, total);
     bool taken = false;

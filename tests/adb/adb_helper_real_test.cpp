@@ -227,6 +227,32 @@ TEST(AdbHelperReal, Install_StalledPushRemovesTheTemporaryFile) {
     EXPECT_FALSE(phones::Exists(kModern, path));
 }
 
+// The APKs are pushed while the phone makes the session: when no session comes, what
+// was pushed is removed all the same, and nothing is written or committed.
+TEST(AdbHelperReal, InstallSession_NoSessionLeavesNoPushedFile) {
+    ShellTimeLimits limits;
+    limits.otherSeconds = 3;  // the create that never answers
+    AdbHelper adb(limits);
+    phones::SetFaults(kModern, R"({"hang_commands": ["pm install-create"]})");
+    const size_t mark = phones::LogMark(kModern);
+    const uint64_t size = ReadBytes(testenv::RealApkPath()).size();
+    const std::string reply = adb.InstallSession(
+        phones::Serial(kModern), {{testenv::RealApkPath(), size}, {testenv::RealApkPath(), size}},
+        true);
+    phones::ClearFaults(kModern);
+    EXPECT_EQ(reply.find("Success"), std::string::npos) << reply;
+    for (const std::string& s : phones::LogSince(kModern, mark, "service")) {
+        EXPECT_FALSE(StartsWith(s, "shell:pm install-write")) << s;
+        EXPECT_FALSE(StartsWith(s, "shell:pm install-commit")) << s;
+    }
+    for (const std::string& s : phones::LogSince(kModern, mark, "sync")) {
+        if (!StartsWith(s, "SEND ")) continue;
+        const std::string target = s.substr(5);  // "PATH,MODE"
+        const std::string path = target.substr(0, target.rfind(','));
+        EXPECT_FALSE(phones::Exists(kModern, path)) << path;
+    }
+}
+
 // Each command carries the limit of what it does: an abandon after a refused commit
 // is a clean-up, and a phone that never answers it costs the clean-up's limit, not
 // the install's ten minutes.
