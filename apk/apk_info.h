@@ -40,6 +40,14 @@ constexpr uint64_t kIconOutputLimit = 16u * 1024 * 1024;
 // "Files" as command).
 std::string BadgingCommand(const std::string& tool, const std::string& apk);
 
+// aapt.exe's answer for one file, asked on a thread of its own while start-up does
+// other work: the slowest step before the window shows.
+struct EarlyBadging {
+    std::string command;
+    std::future<std::string> output;
+};
+EarlyBadging StartEarlyBadging(const std::string& tool, const std::string& apk);
+
 class ApkInfo {
 public:
     ApkInfo();
@@ -56,9 +64,8 @@ public:
     const std::string& ReadPath() const { return basePath_.empty() ? apkPath : basePath_; }
     // The layout of the bundle last read; null for an APK.
     const BundleLayout* Bundle() const { return basePath_.empty() ? nullptr : &bundle_; }
-    // Runs aapt.exe on `apk` on a thread of its own while start-up does other work;
-    // the first ReadBadging of that same tool and file takes its output.
-    void StartEarlyBadging(const std::string& tool, const std::string& apk);
+    // The first ReadBadging of the same tool and file takes its output.
+    void TakeEarlyBadging(EarlyBadging&& early) { early_ = std::move(early); }
     std::string Utf8ToAnsi(const char* bytes, size_t length) const;
 
     // The catalogue; the constructor calls both, general table first.
@@ -281,8 +288,7 @@ private:
     std::string basePath_;
 
     std::mutex adbMutex_;
-    std::string earlyCommand_;
-    std::future<std::string> earlyOutput_;
+    EarlyBadging early_;
     // Guards the vector itself so CopyPhones can copy it without `lock`, never
     // waiting on a phone; held only for the copy or one change.
     mutable std::mutex phonesMutex_;

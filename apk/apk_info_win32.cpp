@@ -27,12 +27,14 @@ std::string BadgingCommand(const std::string& tool, const std::string& apk) {
 
 std::string ApkInfo::BuildBadgingCommand() const { return BadgingCommand(toolPath, ReadPath()); }
 
-void ApkInfo::StartEarlyBadging(const std::string& tool, const std::string& apk) {
-    earlyCommand_ = BadgingCommand(tool, apk);
-    if (earlyCommand_.empty()) return;
-    const std::string command = earlyCommand_;
-    earlyOutput_ =
+EarlyBadging StartEarlyBadging(const std::string& tool, const std::string& apk) {
+    EarlyBadging early;
+    early.command = BadgingCommand(tool, apk);
+    if (early.command.empty()) return early;
+    const std::string command = early.command;
+    early.output =
         std::async(std::launch::async, [command] { return CaptureOutput(command.c_str()); });
+    return early;
 }
 
 std::string ApkInfo::Utf8ToAnsi(const char* bytes, size_t length) const {
@@ -70,8 +72,8 @@ void ApkInfo::ReadBadging() {
     const std::string command = BuildBadgingCommand();
     TimelineMark("badging asked");
     std::string out;
-    if (earlyOutput_.valid() && command == earlyCommand_) {
-        out = earlyOutput_.get();  // once: a later reading runs the tool afresh
+    if (early_.output.valid() && command == early_.command) {
+        out = early_.output.get();  // once: a later reading runs the tool afresh
     } else {
         out = CaptureOutput(command.c_str());
     }

@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include <cstring>
+#include <utility>
 
 #include "phone_tips.h"
 #include "resource.h"
@@ -13,13 +14,13 @@
 CRITICAL_SECTION jobLock;
 const char kNoPhoneTip[] = "没找到设备，请连接手机并下载安装手机驱动:";
 
-CquomApkInstallerDlg::CquomApkInstallerDlg(SkinSurface* skin)
+CquomApkInstallerDlg::CquomApkInstallerDlg(SkinSurface* skin, EarlyBadging&& early)
     : DialogBase(IDD_QUOMAPKINSTALLER_DIALOG),
       appIcon(LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINFRAME))),
       aboutBox(skin),
       apkInfo(std::make_unique<ApkInfo>()),
       skin_(skin) {
-    StartEarlyReading();
+    apkInfo->TakeEarlyBadging(std::move(early));
 }
 
 void CquomApkInstallerDlg::FindControls() {

@@ -36,7 +36,11 @@ struct InstallEnd {
 
 class CquomApkInstallerDlg : public DialogBase {
 public:
-    explicit CquomApkInstallerDlg(SkinSurface* skin);
+    // `early`: aapt's reading of the command line's APK, when start-up began one.
+    explicit CquomApkInstallerDlg(SkinSurface* skin, EarlyBadging&& early = EarlyBadging());
+    // Starts aapt.exe on the command line's APK, before anything else the window needs:
+    // nothing when this copy will hand its file to a running one, or for a bundle.
+    static EarlyBadging StartEarlyReading();
 
     // The one way, from any thread, to put a sentence on the tip line.
     void ShowTip(const char* text, bool showLink);
@@ -86,7 +90,6 @@ public:
     int busy = 0;
 
     // Start-up (startup_steps.cpp).
-    void StartEarlyReading();
     void TakeCommandLineApk();
     bool CheckTools();
 

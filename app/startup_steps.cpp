@@ -178,15 +178,15 @@ bool CquomApkInstallerDlg::CheckSingleInstance() {
 // aapt.exe is the slowest step before the window shows: start it now, while the
 // window is made, with the same tool and file TakeCommandLineApk and CheckTools
 // will settle on. A later copy only hands its path over, so it reads nothing.
-void CquomApkInstallerDlg::StartEarlyReading() {
-    if (LiveFirstWindow() != nullptr) return;
+EarlyBadging CquomApkInstallerDlg::StartEarlyReading() {
+    if (LiveFirstWindow() != nullptr) return EarlyBadging();
     const std::wstring tail = WideCommandLineTail();
     std::string path;
-    if (tail.empty() || AnsiPathFor(tail, &path) != AnsiPathStatus::kUsable) return;
-    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+    if (tail.empty() || AnsiPathFor(tail, &path) != AnsiPathStatus::kUsable) return EarlyBadging();
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return EarlyBadging();
     // A bundle's base APK must first be taken out of it; that reading stays as it is.
-    if (BundleKindOfFile(path) != BundleKind::kNone) return;
-    apkInfo->StartEarlyBadging(ProgramFolder() + "aapt.exe", path);
+    if (BundleKindOfFile(path) != BundleKind::kNone) return EarlyBadging();
+    return StartEarlyBadging(ProgramFolder() + "aapt.exe", path);
 }
 
 void CquomApkInstallerDlg::TakeCommandLineApk() {

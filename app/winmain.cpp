@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "main_window.h"
 #include "running_mark.h"
@@ -18,6 +19,9 @@ public:
             MessageBoxA(nullptr, ProgramPlaceProblem(), "quomAPK安装器", MB_OK | MB_ICONERROR);
             return 1;
         }
+        // aapt.exe first: the window waits for its answer, and the skin, the window and
+        // its catalogue of permissions are made meanwhile.
+        EarlyBadging early = CquomApkInstallerDlg::StartEarlyReading();
         if (!skin_) {
             char dui[MAX_PATH], skn[MAX_PATH];
             snprintf(dui, sizeof dui, "%squomApkInstaller.dui", "");
@@ -34,7 +38,7 @@ public:
         }
         // Never deleted: ApkInfo lives to the end of the process, and workers
         // that still run when the window closes may use it.
-        CquomApkInstallerDlg* dialog = new CquomApkInstallerDlg(skin_);
+        CquomApkInstallerDlg* dialog = new CquomApkInstallerDlg(skin_, std::move(early));
         dialog->RunModal(nullptr);
         return 0;
     }
