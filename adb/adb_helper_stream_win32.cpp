@@ -26,10 +26,14 @@ constexpr int kSmallestPieceBytes = 64 * 1024;
 constexpr uint64_t kPiecesAtLeast = 16;
 // What our socket may hold beyond what the server has taken, so the bytes counted as
 // sent stay close to those the phone read. Left to the system it grew to 3 MiB.
-constexpr int kSendBufferBytes = 256 * 1024;
-// Before the phone reads anything, our socket and the server still take about twice
-// the buffer above (measured: 512 KiB). A stream that stalls within this window was
-// never read by the phone; beyond it, the phone had begun to read.
+// Whatever the buffers on the way hold when the phone stops reading is sent without
+// a stall being seen, and once the last byte is sent, a stalled phone cannot be told
+// from one that installs slowly: it is waited for with the install's limit. Measured
+// beyond a phone's stall on loopback: 1 MB with 256 KiB here, 650 KB with 128 KiB (the
+// server holds ~390 KB), at no cost in speed; 64 KiB slowed a 19 MB stream by a fifth.
+constexpr int kSendBufferBytes = 128 * 1024;
+// A stream that stalls within this window was never read by the phone (our socket
+// and the server take the 650 KB above before it reads); beyond it, it had begun to.
 constexpr uint64_t kStartWindowBytes = 1024 * 1024;
 constexpr int kMaxFeaturesReply = 4096;
 
