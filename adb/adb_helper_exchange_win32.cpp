@@ -9,6 +9,7 @@
 
 #include "adb_client.h"
 #include "adb_helper_exchange.h"
+#include "private_socket_win32.h"
 #include "sysdeps.h"
 #include "timeline.h"
 
@@ -69,7 +70,7 @@ bool DirectExchange::Connect() {
     addrinfo* found = nullptr;
     if (getaddrinfo("localhost", port, &hints, &found) != 0) return false;
     for (addrinfo* address = found; address; address = address->ai_next) {
-        SOCKET s = socket(address->ai_family, address->ai_socktype, address->ai_protocol);
+        SOCKET s = PrivateSocket(address->ai_family, address->ai_socktype, address->ai_protocol);
         if (s == INVALID_SOCKET) continue;
         if (connect(s, address->ai_addr, static_cast<int>(address->ai_addrlen)) == 0) {
             socket_ = s;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "private_socket_win32.h"
 #include "sysdeps.h"
 
 namespace {
@@ -259,13 +260,25 @@ int adb_open(const char* path) {
     return slot_number(slot);
 }
 
+SOCKET PrivateSocket(int family, int type, int protocol) {
+    // Made so at once where the system knows the flag (Windows 7 SP1 on): a program
+    // started by another thread in between would inherit it otherwise.
+    SOCKET s = WSASocketW(family, type, protocol, nullptr, 0,
+                          WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
+    if (s != INVALID_SOCKET || WSAGetLastError() != WSAEINVAL) return s;
+    s = socket(family, type, protocol);
+    if (s != INVALID_SOCKET)
+        SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
+    return s;
+}
+
 int socket_loopback_client() {
     DescriptorSlot* slot = _fh_alloc(&_fh_socket_class);
     if (!slot) return -1;
     if (!socket_library_is_started) start_socket_library();
 
     int port = adb_server_port();
-    slot->u.socket = socket(AF_INET, SOCK_STREAM, 0);
+    slot->u.socket = PrivateSocket(AF_INET, SOCK_STREAM, 0);
     if (slot->u.socket == INVALID_SOCKET) {
         _fh_close(slot);
         return -1;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fake_server.h"
+#include "private_socket_win32.h"
 #include "sysdeps.h"
 #include "test_env.h"
 
@@ -94,4 +95,24 @@ TEST(Sysdeps, Socket_SeekFailsWithBrokenPipe) {
     errno = 0;
     EXPECT_EQ(adb_lseek(fd.get(), 0, 0), -1);
     EXPECT_EQ(errno, EPIPE);
+}
+
+// Our connections are our own: a program we start (the ADB server outlives us) must
+// not hold them open after we close them, as it would by inheriting them.
+TEST(Sysdeps, Sockets_AreNotInheritedByProgramsWeStart) {
+    start_socket_library();
+    const auto inheritable = [](SOCKET s) {
+        DWORD flags = 0;
+        EXPECT_TRUE(GetHandleInformation(reinterpret_cast<HANDLE>(s), &flags));
+        return (flags & HANDLE_FLAG_INHERIT) != 0;
+    };
+    const SOCKET plain = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_NE(plain, INVALID_SOCKET);
+    // What the system makes by default, and so what we must undo.
+    EXPECT_TRUE(inheritable(plain));
+    closesocket(plain);
+    const SOCKET ours = PrivateSocket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_NE(ours, INVALID_SOCKET);
+    EXPECT_FALSE(inheritable(ours));
+    closesocket(ours);
 }
