@@ -116,9 +116,23 @@ def shown_once(display, folder, timeline, apk, env):
     try:
         return (first_paint_after_apk(timeline, start) - start) * 1000
     finally:
+        close(process, display, folder)
+        wait_gone(folder)
+
+
+def close(process, display, folder):
+    """Asks the program to close (WM_CLOSE), as a user would, and kills it only when it
+    does not. Killed while it waits on a socket, the program leaves Wine 8's server
+    with that socket and a wait on it: once its peer closes, the server spins on it
+    for good, taking a core from every measurement after (2 starts in 20 killed at
+    the first paint left one; none closed)."""
+    subprocess.run([road.WINE_RUN, "taskkill", "/IM", os.path.basename(folder.exe)],
+                   env=display.env(), capture_output=True, timeout=60)
+    try:
+        process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
         process.kill()
         process.wait()
-        wait_gone(folder)
 
 
 def wait_gone(folder, timeout=10):
@@ -375,6 +389,11 @@ def main():
         if not os.path.exists(needed):
             sys.exit("no %s: run ./dev build first" % needed)
 
+    # A fresh Wine server: one that killed programs of earlier runs left spinning
+    # (close(), below) would take a core from every measurement. Run the bench alone.
+    prefix = os.environ.get("QUOM_WINEPREFIX", os.path.join(REPO, "build", "wineprefix"))
+    subprocess.run(["wineserver", "-k"], env=dict(os.environ, WINEPREFIX=prefix),
+                   capture_output=True, timeout=60)
     scratch = tempfile.mkdtemp(prefix="quom-bench-")
     try:
         files = {"real APK": (road.APK, [road.APK]), "big APK": (big_apk(scratch), None)}
@@ -462,7 +481,7 @@ def install(args, phone_name, world, folder, display, timeline, env, files):
                   % (statistics.median(peaks) / 1024))
             print_breakdown(*median_rows(all_rows))
     world.phones[0].set_faults()
-    app.kill()
+    close(app.process, display, folder)
 
 
 def memory(phone_name, world, folder, display, timeline, env, scratch):
@@ -472,7 +491,7 @@ def memory(phone_name, world, folder, display, timeline, env, scratch):
         _, _, peak = install_once(app, hands, world, folder, timeline, huge)
         print("peak memory, %s, %d MB APK (loopback): %.1f MiB"
               % (phone_name, os.path.getsize(huge) // 1000000, peak / 1024))
-        app.kill()
+        close(app.process, display, folder)
     finally:
         os.remove(huge)
 
