@@ -24,11 +24,12 @@ class SessionRun {
 public:
     SessionRun(AdbHelper& adb, const std::string& serial, const std::vector<SessionApk>& apks,
                const PushProgress& progress)
-        : adb_(adb), serial_(serial), apks_(apks), progress_(progress) {
-        uint32_t tick = GetTickCount();
+        : adb_(adb), serial_(serial), apks_(apks), progress_(progress), pushes_(apks.size()) {
+        const uint32_t tick = GetTickCount();
         for (unsigned n = 0; n < apks.size(); ++n) {
             remote_.push_back(SessionApkPath(tick, n));
-            pushes_.emplace_back();
+            pushed_future_.push_back(pushes_[n].get_future());
+            total_ += apks[n].size;
         }
     }
     ~SessionRun() {
@@ -42,19 +43,16 @@ public:
     SessionRun& operator=(const SessionRun&) = delete;
 
     void StartPushes() {
-        std::vector<std::future<bool>> done;
-        for (std::promise<bool>& push : pushes_) done.push_back(push.get_future());
-        pushed_future_ = std::move(done);
         pusher_ = std::async(std::launch::async, [this] { PushAll(); });
     }
 
-    std::string Create(uint64_t total, bool internal) {
+    std::string Create(bool internal) {
         std::string reply =
-            adb_.Shell(serial_, SessionCreateRequest(total, internal, true, adb_.installOptions()),
+            adb_.Shell(serial_, SessionCreateRequest(total_, internal, true, adb_.installOptions()),
                        CommandTime::kQuery);
         if (RefusesLocationOption(reply, internal))
             reply = adb_.Shell(serial_,
-                               SessionCreateRequest(total, internal, false, adb_.installOptions()),
+                               SessionCreateRequest(total_, internal, false, adb_.installOptions()),
                                CommandTime::kQuery);
         if (!ReadSessionId(reply, &id_)) id_.clear();
         return reply;
@@ -89,8 +87,6 @@ public:
 private:
     void PushAll() {
         uint64_t done = 0;
-        uint64_t total = 0;
-        for (const SessionApk& apk : apks_) total += apk.size;
         for (unsigned n = 0; n < apks_.size(); ++n) {
             bool ok = false;
             if (!stop_) {
@@ -99,7 +95,7 @@ private:
                     pushed_.push_back(remote_[n]);
                 }
                 ok = adb_.PushFile(serial_, apks_[n].localPath, remote_[n],
-                                   ProgressOfPart(progress_, done, total));
+                                   ProgressOfPart(progress_, done, total_));
             }
             // A failed push stops the rest: the session is abandoned anyway.
             if (!ok) stop_ = true;
@@ -113,9 +109,9 @@ private:
         if (!pushed_future_[n].get()) return "sync file failed:" + apks_[n].localPath;
         // Names of our own making: nothing taken from the bundle reaches the shell.
         const std::string name = "split" + std::to_string(n) + ".apk";
-        std::string reply = adb_.Shell(
-            serial_, SessionWriteRequest(apks_[n].size, id_, name, remote_[n]),
-            CommandTime::kSessionWrite);
+        std::string reply =
+            adb_.Shell(serial_, SessionWriteRequest(apks_[n].size, id_, name, remote_[n]),
+                       CommandTime::kSessionWrite);
         // The command removed it too, unless the phone never answered.
         if (!reply.empty()) Forget(remote_[n]);
         return reply.find("Success") == 0 ? "" : (reply.empty() ? "install-write failed" : reply);
@@ -130,6 +126,7 @@ private:
     std::string serial_;
     const std::vector<SessionApk>& apks_;
     PushProgress progress_;
+    uint64_t total_ = 0;
     std::string id_;
     std::vector<std::string> remote_;
     std::vector<std::promise<bool>> pushes_;
@@ -153,11 +150,9 @@ std::string AdbHelper::InstallSession(const std::string& serial,
                                       const std::vector<SessionApk>& apks, bool internal,
                                       const PushProgress& progress,
                                       const std::function<void()>& beforeCommit) {
-    uint64_t total = 0;
-    for (const SessionApk& apk : apks) total += apk.size;
     SessionRun run(*this, serial, apks, progress);
     run.StartPushes();
-    const std::string created = run.Create(total, internal);
+    const std::string created = run.Create(internal);
     if (!run.HasSession()) return created;
     const std::string failure = run.WriteAll();
     if (!failure.empty()) {
