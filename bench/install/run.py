@@ -28,14 +28,12 @@ process), reset before each install.
 """
 import argparse
 import os
-import random
 import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
-import zipfile
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(REPO, "tests", "harness"))
@@ -322,21 +320,10 @@ def median_rows(all_rows):
 
 
 def big_apk(scratch, name="big.apk", filler_size=BIG_FILLER):
-    """The real APK with a stored asset of random bytes: more than 18 MB (or huge)."""
-    path = os.path.join(scratch, name)
-    shutil.copy(road.APK, path)
-    source = random.Random(17)
-    with zipfile.ZipFile(path, "a") as archive:
-        with archive.open(zipfile.ZipInfo("assets/filler.bin"), "w") as out:
-            left = filler_size
-            while left:
-                piece = min(left, 8 * 1024 * 1024)
-                out.write(source.randbytes(piece))
-                left -= piece
-    # The signing block goes back before the central directory, where readers look for
-    # it: an APK without one is refused before it is sent.
-    from signing_block import copy_signing_block
-    return copy_signing_block(road.APK, path)
+    """The real APK with a stored asset of random bytes: more than 18 MB (or huge), still
+    signed (an APK without its signing block is refused before it is sent)."""
+    from signing_block import padded_apk
+    return padded_apk(road.APK, os.path.join(scratch, name), filler_size)
 
 
 def bundle_apks(scratch):

@@ -46,9 +46,14 @@ def has_signing_block(path):
 def padded_apk(source, target, filler_bytes):
     """A copy of the signed APK `source` with a stored asset of `filler_bytes` random
     bytes: an APK too large for the buffers between a program and a phone to hide, still
-    carrying its signer."""
+    carrying its signer. Written in pieces, so that a filler of hundreds of MB never
+    sits in memory whole."""
     shutil.copy(source, target)
     with zipfile.ZipFile(target, "a") as archive:
-        archive.writestr(zipfile.ZipInfo("assets/filler.bin"), os.urandom(filler_bytes),
-                         compress_type=zipfile.ZIP_STORED)
+        with archive.open(zipfile.ZipInfo("assets/filler.bin"), "w") as out:
+            left = filler_bytes
+            while left:
+                piece = min(left, 8 << 20)
+                out.write(os.urandom(piece))
+                left -= piece
     return copy_signing_block(source, target)  # the added entry moved the directory off it
