@@ -30,7 +30,8 @@ constexpr uint64_t kPiecesAtLeast = 16;
 // a stall being seen, and once the last byte is sent, a stalled phone cannot be told
 // from one that installs slowly: it is waited for with the install's limit. Measured
 // beyond a phone's stall on loopback: 1 MB with 256 KiB here, 650 KB with 128 KiB (the
-// server holds ~390 KB), at no cost in speed; 64 KiB slowed a 19 MB stream by a fifth.
+// server holds ~390 KB), so a stall in a 3 MB APK's last MB is still seen. It costs a
+// 19 MB loopback stream 5-10 %; 64 KiB cost a fifth.
 constexpr int kSendBufferBytes = 128 * 1024;
 // A stream that stalls within this window was never read by the phone (our socket
 // and the server take the 650 KB above before it reads); beyond it, it had begun to.
